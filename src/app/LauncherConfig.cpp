@@ -1,0 +1,120 @@
+#include "app/LauncherConfig.h"
+
+#include <cerrno>
+
+#include "app/ElfImage.h"
+#include "app/SettingsReader.h"
+#include "app/StartupMessages.h"
+#include "app/TextHelpers.h"
+#include "base/Log.h"
+#include "platform/sys/ModulePath.h"
+#include "platform/ui/MessageBox.h"
+
+namespace app {
+
+using platform::ui::ShowMessage;
+
+LauncherConfig::LauncherConfig() : m_document(/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false) {}
+
+LauncherConfig::~LauncherConfig() {
+    ReleaseWideBuffer();
+}
+
+bool LauncherConfig::OpenPackage() {
+    return OpenPackageFile(platform::sys::GetModulePath());
+}
+
+bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
+    m_archive.Close();
+    using Result = platform::sys::CMappedFile::Result;
+    const Result mapped = m_file.Open(executablePath);
+    if (mapped == Result::kOpenFailed) {
+        kolib::LogError(errno, "package: cannot open %s", executablePath.c_str());
+        return false;
+    }
+    if (mapped == Result::kMapFailed) {
+        ShowMessage(messages::kMapFailed, messages::kStartupFailedCaption);
+        return false;
+    }
+    // A file that is not a readable ELF image is treated as an image without anything appended.
+    const auto imageEnd = ComputeElfImageEnd(m_file.Data(), m_file.Size());
+    m_imageEnd = imageEnd.value_or(m_file.Size());
+    m_packageLength = m_file.Size() > m_imageEnd ? m_file.Size() - m_imageEnd : 0;
+    if (m_packageLength == 0) {
+        kolib::Log(kolib::kLogWarning, "package: nothing follows the image of %s (%llu bytes)",
+                   executablePath.c_str(), static_cast<unsigned long long>(m_file.Size()));
+        ShowMessage(messages::kNoPackage, messages::kStartupFailedCaption);
+        return false;
+    }
+    if (!m_archive.Open(m_file.Data() + m_imageEnd, m_packageLength)) {
+        kolib::Log(kolib::kLogWarning, "package: the %llu bytes after the image are no ZIP archive",
+                   static_cast<unsigned long long>(m_packageLength));
+        ShowMessage(messages::kOpenZipFailed, messages::kStartupFailedCaption);
+        return false;
+    }
+    kolib::Log(kolib::kLogInfo, "package: %llu bytes at offset %llu",
+               static_cast<unsigned long long>(m_packageLength), static_cast<unsigned long long>(m_imageEnd));
+    return true;
+}
+
+bool LauncherConfig::ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out) {
+    const CZipArchive::ReadResult result = m_archive.ReadEntry(name, CZipArchive::NameCase::kSensitive, out);
+    if (result == CZipArchive::ReadResult::kOk) {
+        return true;
+    }
+    if (result == CZipArchive::ReadResult::kCorrupt) {
+        kolib::Log(kolib::kLogWarning, "package: entry %s is damaged", name.c_str());
+    } else {
+        kolib::Log(kolib::kLogWarning, "package: entry %s not found", name.c_str());
+    }
+    ShowMessage(messages::kEntryMissing, messages::kStartupFailedCaption);
+    return false;
+}
+
+bool LauncherConfig::HasPackageEntry(const std::string& name) const {
+    return m_archive.Contains(name, CZipArchive::NameCase::kSensitive);
+}
+
+bool LauncherConfig::LoadSettingsText(const std::string& name) {
+    std::vector<uint8_t> text;
+    const CZipArchive::ReadResult result = m_archive.ReadEntry(name, CZipArchive::NameCase::kSensitive, text);
+    if (result == CZipArchive::ReadResult::kNotFound) {
+        kolib::Log(kolib::kLogWarning, "settings: %s not in the package", name.c_str());
+        ShowMessage(messages::kSettingsMissing, messages::kStartupFailedCaption);
+        return false;
+    }
+    m_document.Reset();
+    m_document.SetUnicode(true);
+    const bool loaded = result == CZipArchive::ReadResult::kOk &&
+                        m_document.LoadData(reinterpret_cast<const char*>(text.data()), text.size()) >= 0;
+    if (!loaded) {
+        kolib::Log(kolib::kLogWarning, "settings: %s cannot be loaded", name.c_str());
+        ShowMessage(messages::kSettingsUnloadable, messages::kStartupFailedCaption);
+        return false;
+    }
+    return true;
+}
+
+bool LauncherConfig::ParseSettings() {
+    m_settings = Settings{};
+    switch (CSettingsReader(m_document).Read(m_settings)) {
+        case CSettingsReader::Result::kOk:
+            return true;
+        case CSettingsReader::Result::kBadAesKeyLength:
+            ShowMessage(messages::kAesKeyLength, messages::kAesKeyLengthCaption);
+            return false;
+        case CSettingsReader::Result::kNoLinks:
+            return false;
+    }
+    return false;
+}
+
+const char* LauncherConfig::GetString(const char* section, const char* key, const char* fallback) const {
+    return CSettingsReader(m_document).GetString(section, key, fallback);
+}
+
+int LauncherConfig::GetInt(const char* section, const char* key, int fallback) const {
+    return CSettingsReader(m_document).GetInt(section, key, fallback);
+}
+
+}  // namespace app

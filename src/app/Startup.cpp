@@ -1,0 +1,52 @@
+#include "app/Startup.h"
+
+#include "app/DataDirectory.h"
+#include "app/FileHelpers.h"
+#include "app/UpdateLeftovers.h"
+#include "base/Log.h"
+#include "platform/sys/ModulePath.h"
+#include "platform/sys/SpecialFolders.h"
+#include "prepare/SuffixList.h"
+
+namespace app {
+
+bool OpenConfiguration(LauncherConfig& config, const std::string& executablePath,
+                       std::vector<uint8_t>& launcherPicture) {
+    return config.OpenPackageFile(executablePath) && config.LoadSettingsText(kSettingsEntry) &&
+           config.ParseSettings() && config.ReadPackageEntry(kLauncherPictureEntry, launcherPicture);
+}
+
+StartupEnvironment CurrentStartupEnvironment(int argc, char** argv) {
+    StartupEnvironment environment;
+    environment.executablePath = platform::sys::GetModulePath();
+    for (int i = 0; i < argc; ++i) {
+        environment.arguments.emplace_back(argv[i]);
+    }
+    environment.desktopDirectory = platform::sys::GetDesktopDirectory();
+    environment.homeDirectory = platform::sys::GetHomeDirectory();
+    return environment;
+}
+
+StartupState RunWindowlessStartup(LauncherConfig& config, const StartupEnvironment& environment) {
+    StartupState state;
+    const std::string executableDirectory = GetDirectoryPart(environment.executablePath);
+    RemoveUpdateLeftovers(executableDirectory);
+
+    if (!OpenConfiguration(config, environment.executablePath, state.launcherPicture)) {
+        kolib::Log(kolib::kLogWarning, "start-up: the configuration cannot be used, ending");
+        return state;
+    }
+    const Settings& settings = config.GetSettings();
+    prepare::SetSuffixList(settings.suffix);
+
+    state.dataDirectory = PrepareDataDirectory(executableDirectory, environment.desktopDirectory,
+                                               environment.homeDirectory, settings.spid);
+    state.decision = ChooseFrontEnd(settings, environment.arguments);
+    kolib::Log(kolib::kLogInfo, "start-up: front end %s, game address \"%s\", start hidden %d",
+               FrontEndName(state.decision.frontEnd), state.decision.gameAddress.c_str(),
+               state.decision.startHidden ? 1 : 0);
+    state.ok = true;
+    return state;
+}
+
+}  // namespace app

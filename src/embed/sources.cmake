@@ -1,0 +1,3 @@
+# The cipher and protocol code of the embedded content; the window parts go into launcher_ui.
+target_sources(launcher_core PRIVATE
+)

@@ -1,0 +1,3 @@
+target_sources(launcher_core PRIVATE
+    prepare/SuffixList.cpp
+)

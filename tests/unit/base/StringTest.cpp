@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/string/AnsiString.h"
+#include "base/string/Utf.h"
+#include "base/string/WideString.h"
+
+using kolib::string::CAnsiString;
+using kolib::string::CWideString;
+
+TEST(Strings, EmptyTextsHoldNoBuffer) {
+    CAnsiString ansi("");
+    EXPECT_EQ(ansi.Data(), nullptr);
+    EXPECT_STREQ(ansi.CStr(), "");
+    CWideString wide(u"");
+    EXPECT_EQ(wide.Data(), nullptr);
+    CAnsiString target("previous");
+    wide.ToAnsi(&target);  // an empty source empties the target
+    EXPECT_EQ(target.Data(), nullptr);
+}
+
+TEST(Strings, ToAnsiMakesANewTargetWhenNoneIsGiven) {
+    CWideString wide(u"h\u00e9llo \u6e38\u620f \U0001F3AE");
+    std::unique_ptr<CAnsiString> made(wide.ToAnsi(nullptr));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->CStr(), "h\xc3\xa9llo \xe6\xb8\xb8\xe6\x88\x8f \xf0\x9f\x8e\xae");
+    CAnsiString reused("x");
+    EXPECT_EQ(wide.ToAnsi(&reused), &reused);
+    EXPECT_STREQ(reused.CStr(), made->CStr());
+}
+
+TEST(Strings, Utf8ToUtf16ReplacesWhatIsNotUtf8) {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"abc", u"abc"},
+        {"\xe6\xb8\xb8", u"\u6e38"},
+        {"\xf0\x9f\x8e\xae", u"\U0001F3AE"},  // a surrogate pair
+        {"a\xff"
+         "b",
+         u"a\uFFFD"
+         "b"},                                    // a byte that never starts a character
+        {"\xe6\xb8", u"\uFFFD\uFFFD"},            // a cut-off character at the end
+        {"\xc0\xaf", u"\uFFFD\uFFFD"},            // an over-long form of "/"
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(kolib::string::Utf8ToUtf16(c.utf8.data(), c.utf8.size()), c.utf16);
+    }
+    const std::u16string lone = u"a\xD800z";
+    EXPECT_EQ(kolib::string::Utf16ToUtf8(lone.data(), lone.size()), "a\xef\xbf\xbdz");
+}
+
+TEST(Strings, Utf8PrefixNeverSplitsACharacter) {
+    const std::string text = "ab\xe6\xb8\xb8\xe6\x88\x8f";  // "ab" + two 3-byte characters
+    EXPECT_EQ(kolib::string::Utf8PrefixLength(text, 100), text.size());
+    EXPECT_EQ(kolib::string::Utf8PrefixLength(text, 5), 5u);
+    EXPECT_EQ(kolib::string::Utf8PrefixLength(text, 4), 2u);
+    EXPECT_EQ(kolib::string::Utf8PrefixLength(text, 3), 2u);
+    EXPECT_EQ(kolib::string::Utf16Length(text), 4u);
+}

@@ -1,0 +1,12 @@
+target_sources(core_unit_tests PRIVATE
+    base/ListTest.cpp
+    base/StreamTest.cpp
+    base/StringTest.cpp
+    base/LogTest.cpp
+    base/TickTest.cpp
+)
+target_sources(core_threaded_tests PRIVATE
+    base/QueueListThreadedTest.cpp
+    base/LockTest.cpp
+    base/TickThreadedTest.cpp
+)

@@ -1,0 +1,2 @@
+target_sources(core_unit_tests PRIVATE
+)

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/MessageBox.h"
+
+namespace testing_support {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it on destruction.
+class CTempDir {
+public:
+    CTempDir();
+    ~CTempDir();
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Collects the messages shown while it is installed (it replaces the stderr box for its lifetime).
+class CCapturingMessageBox : public platform::ui::IMessageBox {
+public:
+    CCapturingMessageBox();
+    ~CCapturingMessageBox() override;
+    void Show(const std::string& text, const std::string& caption) override;
+
+    // The messages as "caption|text", in order.
+    const std::vector<std::string>& Messages() const { return m_messages; }
+
+private:
+    std::vector<std::string> m_messages;
+};
+
+bool WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// Writes the files (entry name → content) under `directory`, creating sub-directories.
+void WriteTree(const std::string& directory, const std::map<std::string, std::string>& files);
+
+// Packs the files (entry name → content) onto a copy of the fixture program at `outputPath`, like the
+// operator's tool does, then appends `trailer`. Answers false when packing fails.
+bool PackExecutable(const std::string& outputPath, const std::map<std::string, std::string>& files,
+                    const std::string& trailer = "");
+
+// A settings text that start-up accepts, with `extra` lines added to [global].
+std::string MinimalSettings(const std::string& extra = "");
+
+// The files of a package that start-up accepts.
+std::map<std::string, std::string> MinimalPackage(const std::string& settingsText = MinimalSettings());
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments (no shell) and collects its exit code and output.
+CommandResult RunProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+}  // namespace testing_support

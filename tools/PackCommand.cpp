@@ -1,0 +1,113 @@
+#include "PackCommand.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "CommandLine.h"
+#include "PackageWriter.h"
+#include "StartupCheck.h"
+#include "app/FileHelpers.h"
+
+namespace tools {
+
+const char* const kPackHelp =
+    "usage: launcher-tool pack --exe PATH --config DIR --out PATH\n"
+    "\n"
+    "Packs every file under DIR (it holds config/cg.txt and the pictures) into a ZIP archive, with names\n"
+    "relative to DIR, and appends it to a copy of the executable at --exe, written to --out with the\n"
+    "executable's permission bits. A package already appended to --exe is replaced, not kept.\n"
+    "Before anything is written the result is checked exactly as the client's start-up checks itself;\n"
+    "when the client would refuse to start, its message is printed and nothing is written (exit 1).\n";
+
+namespace {
+
+// A temporary file beside `near`, removed on destruction unless released.
+class CTemporaryFile {
+public:
+    explicit CTemporaryFile(const std::string& near) {
+        std::string pattern = near + ".partial-XXXXXX";
+        const int fd = mkstemp(pattern.data());
+        if (fd >= 0) {
+            close(fd);
+            m_path = pattern;
+        }
+    }
+    ~CTemporaryFile() {
+        if (!m_path.empty()) {
+            unlink(m_path.c_str());
+        }
+    }
+    CTemporaryFile(const CTemporaryFile&) = delete;
+    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    bool Valid() const { return !m_path.empty(); }
+    void Release() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace
+
+int RunPackCommand(const std::vector<std::string>& arguments) {
+    CCommandLine options;
+    std::string error;
+    if (!options.Parse(arguments, {"--exe", "--config", "--out"}, {"--help"}, error)) {
+        std::fprintf(stderr, "launcher-tool pack: %s\n%s", error.c_str(), kPackHelp);
+        return kExitUsage;
+    }
+    if (options.Has("--help")) {
+        std::fputs(kPackHelp, stdout);
+        return kExitOk;
+    }
+    const std::string executable = options.Value("--exe");
+    const std::string configDirectory = options.Value("--config");
+    const std::string output = options.Value("--out");
+    if (executable.empty() || configDirectory.empty() || output.empty() || !options.Positional().empty()) {
+        std::fprintf(stderr, "launcher-tool pack: --exe, --config and --out are needed\n%s", kPackHelp);
+        return kExitUsage;
+    }
+
+    std::vector<PackageFile> files;
+    if (!ListPackageFiles(configDirectory, files, error)) {
+        std::fprintf(stderr, "launcher-tool pack: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    CTemporaryFile archive(output + ".zip");
+    CTemporaryFile packed(output);
+    if (!archive.Valid() || !packed.Valid()) {
+        std::fprintf(stderr, "launcher-tool pack: cannot create a temporary file beside %s\n",
+                     output.c_str());
+        return kExitFailure;
+    }
+    if (!WriteZip(files, archive.Path(), error) ||
+        !AppendPackage(executable, archive.Path(), packed.Path(), error)) {
+        std::fprintf(stderr, "launcher-tool pack: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    {
+        app::LauncherConfig config;
+        if (!CheckPackedExecutable(config, packed.Path())) {
+            std::fprintf(stderr,
+                         "launcher-tool pack: the client would not start with this package; %s not written\n",
+                         output.c_str());
+            return kExitFailure;
+        }
+    }
+    if (std::rename(packed.Path().c_str(), output.c_str()) != 0) {
+        std::perror("launcher-tool pack: rename");
+        return kExitFailure;
+    }
+    packed.Release();
+    struct stat status {};
+    stat(output.c_str(), &status);
+    std::printf("packed %zu files into %s (%lld bytes)\n", files.size(), output.c_str(),
+                static_cast<long long>(status.st_size));
+    return kExitOk;
+}
+
+}  // namespace tools

@@ -1,0 +1,54 @@
+// launcher-tool: the operator's toolkit for packing and checking the client.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "PackCommand.h"
+#include "SettingsCommand.h"
+#include "base/Log.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: launcher-tool COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  pack      append the operator's package (settings and pictures) to the Launcher executable\n"
+    "  settings  print the settings of a packed executable as JSON, checked as the client checks them\n"
+    "\n"
+    "launcher-tool COMMAND --help describes one command.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&);
+};
+
+constexpr Command kCommands[] = {
+    {"pack", &tools::RunPackCommand},
+    {"settings", &tools::RunSettingsCommand},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kolib::InstallLogFileSinkFromEnvironment();
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return tools::kExitUsage;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return tools::kExitOk;
+    }
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    for (const Command& known : kCommands) {
+        if (command == known.name) {
+            return known.run(arguments);
+        }
+    }
+    std::fprintf(stderr, "launcher-tool: unknown command %s\n%s", command.c_str(), kUsage);
+    return tools::kExitUsage;
+}
