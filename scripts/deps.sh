@@ -8,6 +8,8 @@ packages=(
   zlib1g-dev libminizip-dev libsimpleini-dev libtinyxml2-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nginx-light
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth xdotool imagemagick xcompmgr x11-utils
+  fonts-dejavu-core fonts-wqy-zenhei
 )
 
 missing=()
