@@ -1,2 +1,3 @@
 target_sources(core_unit_tests PRIVATE
+    tools/ToolPackSettingsTest.cpp
 )

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace prepare {
+
+// How many leading bytes of a cached resource file carry the head scramble.
+inline constexpr size_t kScrambledHeadBytes = 256;
+
+// Applies the head scramble in place to the first `count` bytes of `buffer`: every whole little-endian
+// 32-bit word i is XORed with word (i mod 4) of kHeadScrambleMask; a trailing part word stays as it is.
+// The transform is its own inverse. Callers pass min(kScrambledHeadBytes, length).
+void ScrambleHead(uint8_t* buffer, size_t count);
+
+}  // namespace prepare
