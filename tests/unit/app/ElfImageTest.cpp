@@ -11,7 +11,9 @@ using app::ComputeElfImageEnd;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 void Put(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, int width, bool bigEndian = false) {
     for (int i = 0; i < width; ++i) {
@@ -23,18 +25,21 @@ void Put(std::vector<uint8_t>& bytes, size_t offset, uint64_t value, int width, 
 // A 32-bit big-endian ELF file: header, one segment and two sections (one NOBITS) whose ends decide.
 std::vector<uint8_t> Elf32BigEndian(size_t fileSize) {
     std::vector<uint8_t> elf(fileSize, 0);
-    std::memcpy(elf.data(), "\x7F" "ELF", 4);
-    elf[4] = 1;  // 32-bit
-    elf[5] = 2;  // big-endian
+    std::memcpy(elf.data(),
+                "\x7F"
+                "ELF",
+                4);
+    elf[4] = 1;                 // 32-bit
+    elf[5] = 2;                 // big-endian
     Put(elf, 28, 52, 4, true);  // program headers right after the header
     Put(elf, 42, 32, 2, true);
     Put(elf, 44, 1, 2, true);
     Put(elf, 32, 100, 4, true);  // section headers at 100
     Put(elf, 46, 40, 2, true);
     Put(elf, 48, 2, 2, true);
-    Put(elf, 52 + 4, 200, 4, true);   // segment offset
-    Put(elf, 52 + 16, 50, 4, true);   // segment file size: ends at 250
-    Put(elf, 100 + 4, 1, 4, true);    // section 0: PROGBITS
+    Put(elf, 52 + 4, 200, 4, true);  // segment offset
+    Put(elf, 52 + 16, 50, 4, true);  // segment file size: ends at 250
+    Put(elf, 100 + 4, 1, 4, true);   // section 0: PROGBITS
     Put(elf, 100 + 16, 240, 4, true);
     Put(elf, 100 + 20, 20, 4, true);  // ends at 260
     Put(elf, 140 + 4, 8, 4, true);    // section 1: NOBITS, ignored even though it "ends" at 5000
@@ -76,7 +81,8 @@ TEST(ElfImage, MalformedFilesAnswerNothing) {
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"empty", {}},
         {"not ELF", Bytes("MZ\x90\x00 this is something else entirely, long enough")},
-        {"header cut short", Bytes("\x7F" "ELF\x02\x01\x01")},
+        {"header cut short", Bytes("\x7F"
+                                   "ELF\x02\x01\x01")},
         {"table outside", tableOutside},
         {"section outside", sectionOutside},
         {"unknown class", badClass},

@@ -8,23 +8,26 @@
 #include "app/StartupMessages.h"
 #include "support/TestSupport.h"
 
+using ::testing::ElementsAre;
 using testing_support::CCapturingMessageBox;
 using testing_support::CTempDir;
-using ::testing::ElementsAre;
 
 namespace {
 
 const std::string kCaption = app::messages::kStartupFailedCaption;
 
-std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 }  // namespace
 
 TEST(Package, OpensTheArchiveAfterTheImageAndReadsEntriesByExactName) {
     CTempDir dir;
-    ASSERT_TRUE(testing_support::PackExecutable(dir / "exe", {{"config/cg.txt", "settings"},
-                                                               {"config/Style.png", "sprite"},
-                                                               {"config/sub/deep.txt", std::string(100000, 'z')}}));
+    ASSERT_TRUE(
+        testing_support::PackExecutable(dir / "exe", {{"config/cg.txt", "settings"},
+                                                      {"config/Style.png", "sprite"},
+                                                      {"config/sub/deep.txt", std::string(100000, 'z')}}));
     CCapturingMessageBox box;
     app::LauncherConfig config;
     ASSERT_TRUE(config.OpenPackageFile(dir / "exe"));

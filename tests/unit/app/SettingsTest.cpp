@@ -10,9 +10,9 @@
 
 using app::CSettingsReader;
 using app::Settings;
+using ::testing::ElementsAre;
 using testing_support::CCapturingMessageBox;
 using testing_support::CTempDir;
-using ::testing::ElementsAre;
 
 namespace {
 
@@ -29,7 +29,9 @@ Parsed Parse(const std::string& text) {
     return parsed;
 }
 
-std::string WithLink(const std::string& global) { return "[global]\nlinkCount=1\n" + global + "\n"; }
+std::string WithLink(const std::string& global) {
+    return "[global]\nlinkCount=1\n" + global + "\n";
+}
 
 }  // namespace
 
@@ -85,9 +87,9 @@ TEST(Settings, ValueConversionRules) {
         const char* line;
         bool expected;
     };
-    for (const FlagCase& c : {FlagCase{"BoPlaySwf=1", true}, FlagCase{"BoPlaySwf=7", true},
-                              FlagCase{"BoPlaySwf=0", false}, FlagCase{"BoPlaySwf=-1", false},
-                              FlagCase{"BoPlaySwf=yes", false}}) {
+    for (const FlagCase& c :
+         {FlagCase{"BoPlaySwf=1", true}, FlagCase{"BoPlaySwf=7", true}, FlagCase{"BoPlaySwf=0", false},
+          FlagCase{"BoPlaySwf=-1", false}, FlagCase{"BoPlaySwf=yes", false}}) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(Parse(WithLink(c.line)).settings.BoPlaySwf, c.expected);
     }
@@ -129,7 +131,8 @@ TEST(Settings, ListsHaveExactlyTheCountedEntries) {
         "tipmsg2=loading\nedgeImage3=4\n"
         "[menu1]\ntitle=Restart\ntype=1\n[menu2]\ntitle=Full screen\ntype=3\nshortCut=70\n"
         "[gamePic2]\nx=1\ny=2\nwidth=3\nheight=4\ninterval=5\ncount=6\n"
-        "[gamebutton1]\nx=10\ny=11\ntype=12\nimage=3\ncolor=65280\nshortCut=1\ntitle=Go\nurl=http://u/\ntips=tip\n");
+        "[gamebutton1]\nx=10\ny=11\ntype=12\nimage=3\ncolor=65280\nshortCut=1\ntitle=Go\nurl=http://u/"
+        "\ntips=tip\n");
     ASSERT_EQ(parsed.result, CSettingsReader::Result::kOk);
     const Settings& s = parsed.settings;
     ASSERT_EQ(s.menus.size(), 3u);
@@ -160,8 +163,9 @@ TEST(Settings, OverlongTextsAreCutBelowTheirWidthAtACharacterBoundary) {
     for (int i = 0; i < 11; ++i) {
         title += chinese;  // 33 bytes
     }
-    const Parsed parsed = Parse(WithLink("spid=" + std::string(25, 's')) + "gameButtonCount=1\n[gamebutton1]\ntitle=" +
-                                title + "\nurl=" + std::string(300, 'u') + "\n");
+    const Parsed parsed =
+        Parse(WithLink("spid=" + std::string(25, 's')) + "gameButtonCount=1\n[gamebutton1]\ntitle=" + title +
+              "\nurl=" + std::string(300, 'u') + "\n");
     ASSERT_EQ(parsed.result, CSettingsReader::Result::kOk);
     EXPECT_EQ(parsed.settings.spid, std::string(19, 's'));
     EXPECT_EQ(parsed.settings.gameButtons[0].url, std::string(255, 'u'));
@@ -205,7 +209,10 @@ TEST(Settings, LoadingFromThePackage) {
         {"with byte-order mark", {{"config/cg.txt", bom + settings}}, true, true, {}},
         {"no settings", {{"config/other.txt", settings}}, false, false, {"启动失败|读取ini文件失败"}},
         {"name in capitals", {{"config/CG.txt", settings}}, false, false, {"启动失败|读取ini文件失败"}},
-        {"bad key", {{"config/cg.txt", testing_support::MinimalSettings("aesKey=short")}}, true, false,
+        {"bad key",
+         {{"config/cg.txt", testing_support::MinimalSettings("aesKey=short")}},
+         true,
+         false,
          {"load fail|len error"}},
         {"no links", {{"config/cg.txt", "[global]\nlinkCount=0\n"}}, true, false, {}},
     };

@@ -37,8 +37,8 @@ TEST(Startup, WindowlessStepsInOrder) {
     CTempDir dir;
     ASSERT_TRUE(app::CreateDirectoryTree(dir / "bin"));
     ASSERT_TRUE(testing_support::PackExecutable(
-        dir / "bin/Launcher",
-        testing_support::MinimalPackage(testing_support::MinimalSettings("spid=op9\nsuffix=png,swf\nfirstUrl=*"))));
+        dir / "bin/Launcher", testing_support::MinimalPackage(
+                                  testing_support::MinimalSettings("spid=op9\nsuffix=png,swf\nfirstUrl=*"))));
     testing_support::WriteFile(dir / "bin/Launcher_back_up.exe", "old build");
     testing_support::WriteFile(dir / "bin/Launcher_update.bat", "script");
 
@@ -58,7 +58,8 @@ TEST(Startup, WindowlessStepsInOrder) {
     EXPECT_EQ(prepare::GetSuffixList(), "png,swf");
     EXPECT_EQ(state.dataDirectory, dir / "bin/op9/");
     EXPECT_TRUE(app::FileExists(dir / "bin/op9"));
-    EXPECT_EQ(std::string(state.launcherPicture.begin(), state.launcherPicture.end()), "\x89PNG picture bytes");
+    EXPECT_EQ(std::string(state.launcherPicture.begin(), state.launcherPicture.end()),
+              "\x89PNG picture bytes");
     EXPECT_EQ(state.decision.frontEnd, app::FrontEnd::kGameWindow);
     EXPECT_EQ(state.decision.gameAddress, "http://game/");
     EXPECT_TRUE(state.decision.startHidden);

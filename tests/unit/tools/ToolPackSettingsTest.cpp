@@ -8,9 +8,9 @@
 #include "app/FileHelpers.h"
 #include "support/TestSupport.h"
 
+using ::testing::HasSubstr;
 using testing_support::CTempDir;
 using testing_support::RunProgram;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -34,8 +34,9 @@ TEST(ToolPack, PacksChecksAndPrintsTheSettings) {
     CTempDir dir;
     const std::string exe = ExecutableCopy(dir);
     testing_support::WriteTree(
-        dir / "cfg", testing_support::MinimalPackage(testing_support::MinimalSettings(
-                         "title=Dragon \"Quest\"\naesKey=abcdefghijklmnop\nmenuCount=1\n[menu1]\ntitle=Restart\ntype=1")));
+        dir / "cfg",
+        testing_support::MinimalPackage(testing_support::MinimalSettings(
+            "title=Dragon \"Quest\"\naesKey=abcdefghijklmnop\nmenuCount=1\n[menu1]\ntitle=Restart\ntype=1")));
     const auto packed = Tool({"pack", "--exe", exe, "--config", dir / "cfg", "--out", dir / "out"});
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_THAT(packed.out, HasSubstr("packed 2 files"));
@@ -50,8 +51,9 @@ TEST(ToolPack, PacksChecksAndPrintsTheSettings) {
     EXPECT_THAT(settings.out, HasSubstr("\"title\":\"Dragon \\\"Quest\\\"\""));
     EXPECT_THAT(settings.out, HasSubstr("\"port\":80,"));
     EXPECT_THAT(settings.out, HasSubstr("\"aesKey\":\"****************\""));
-    EXPECT_THAT(settings.out, HasSubstr("\"link\":[{\"url\":\"http://127.0.0.1/\",\"x\":0,\"y\":0,\"width\":0,"
-                                        "\"height\":0,\"type\":4}]"));
+    EXPECT_THAT(settings.out,
+                HasSubstr("\"link\":[{\"url\":\"http://127.0.0.1/\",\"x\":0,\"y\":0,\"width\":0,"
+                          "\"height\":0,\"type\":4}]"));
     EXPECT_THAT(settings.out, HasSubstr("\"menu\":[{\"title\":\"Restart\",\"type\":1,\"shortCut\":0}]"));
     EXPECT_THAT(settings.out, HasSubstr("\"gamePic\":[],\"gamebutton\":[]"));
     EXPECT_THAT(settings.out, HasSubstr("\"tipmsg\":[\"\",\"\",\"\",\"\",\"\"]"));
@@ -61,8 +63,10 @@ TEST(ToolPack, PacksChecksAndPrintsTheSettings) {
     EXPECT_THAT(secrets.out, HasSubstr("\"aesKey\":\"abcdefghijklmnop\""));
 
     // Packing a packed executable again replaces its package instead of stacking a second one.
-    testing_support::WriteTree(dir / "cfg", {{"config/cg.txt", testing_support::MinimalSettings("title=Second")}});
-    ASSERT_EQ(Tool({"pack", "--exe", dir / "out", "--config", dir / "cfg", "--out", dir / "again"}).exitCode, 0);
+    testing_support::WriteTree(dir / "cfg",
+                               {{"config/cg.txt", testing_support::MinimalSettings("title=Second")}});
+    ASSERT_EQ(Tool({"pack", "--exe", dir / "out", "--config", dir / "cfg", "--out", dir / "again"}).exitCode,
+              0);
     const std::string again = testing_support::ReadFile(dir / "again");
     EXPECT_EQ(again.compare(0, testing_support::ReadFile(exe).size(), testing_support::ReadFile(exe)), 0);
     const std::string endOfArchive = "PK\x05\x06";
@@ -83,13 +87,15 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
         {"no picture", {{"config/cg.txt", testing_support::MinimalSettings()}}, "启动失败: 读取图片失败"},
         {"short key", testing_support::MinimalPackage(testing_support::MinimalSettings("aesKey=123")),
          "load fail: len error"},
-        {"no links", testing_support::MinimalPackage("[global]\nlinkCount=0\n"), "linkCount in [global] is below 1"},
+        {"no links", testing_support::MinimalPackage("[global]\nlinkCount=0\n"),
+         "linkCount in [global] is below 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTempDir dir;
         testing_support::WriteTree(dir / "cfg", c.files);
-        const auto packed = Tool({"pack", "--exe", ExecutableCopy(dir), "--config", dir / "cfg", "--out", dir / "out"});
+        const auto packed =
+            Tool({"pack", "--exe", ExecutableCopy(dir), "--config", dir / "cfg", "--out", dir / "out"});
         EXPECT_EQ(packed.exitCode, 1);
         EXPECT_THAT(packed.err, HasSubstr(c.message));
         EXPECT_FALSE(app::FileExists(dir / "out"));
