@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "app/FileHelpers.h"
@@ -49,17 +47,13 @@ TEST(FileHelpers, CreateDirectoryTreeCreatesWhatIsMissing) {
 }
 
 TEST(FileHelpers, CreateDirectoryTreeStopsAtAComponentItCannotCreate) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write into read-only directories";
-    }
-    CTempDir dir;
-    ASSERT_TRUE(app::CreateDirectoryTree(dir / "locked"));
-    chmod((dir / "locked").c_str(), 0500);
-    EXPECT_FALSE(app::CreateDirectoryTree(dir / "locked/inner/x"));
-    chmod((dir / "locked").c_str(), 0700);
+    // Nobody, root included, may make directories in /proc.
+    EXPECT_FALSE(app::CreateDirectoryTree("/proc/launcher-test-dir/inner"));
+    EXPECT_FALSE(app::FileExists("/proc/launcher-test-dir"));
 }
 
 TEST(TextHelpers, ToWideSharesOneBufferAndWideToOemChecksTheSize) {
+    app::ToWide(std::string(64, 'g').c_str(), true);  // grown once, so the calls below reuse it
     const char* first = app::ToWide("first", true);
     const std::string kept = first;
     const char* second = app::ToWide("second \xe6\xb8\xb8 \xff", true);
