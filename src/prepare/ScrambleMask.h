@@ -9,6 +9,6 @@ namespace prepare {
 // Files already in players' caches were written with it, and the operator's tool checks resources with
 // it: changing it makes every cached file count as stale.
 inline constexpr std::array<uint32_t, 4> kHeadScrambleMask = {0x5A3C96E1u, 0x0F1E2D3Cu, 0xC3B4A596u,
-                                                               0x7E6D5C4Bu};
+                                                              0x7E6D5C4Bu};
 
 }  // namespace prepare
