@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const app::StartupState state =
         app::RunWindowlessStartup(config, app::CurrentStartupEnvironment(argc, argv));
     if (!state.ok) {
-        return 1;
+        return state.exitCode;
     }
     // The windows of the front ends are not part of this build yet: say what start-up decided and end.
     std::string text = std::string("Start-up is complete. The ") +

@@ -1,9 +1,13 @@
 #include "app/Startup.h"
 
+#include "app/BrowserEmulation.h"
 #include "app/DataDirectory.h"
+#include "app/DesktopShortcut.h"
 #include "app/FileHelpers.h"
 #include "app/UpdateLeftovers.h"
+#include "app/UpdateSignature.h"
 #include "base/Log.h"
+#include "platform/sys/KeyStore.h"
 #include "platform/sys/ModulePath.h"
 #include "platform/sys/SpecialFolders.h"
 #include "prepare/SuffixList.h"
@@ -24,6 +28,7 @@ StartupEnvironment CurrentStartupEnvironment(int argc, char** argv) {
     }
     environment.desktopDirectory = platform::sys::GetDesktopDirectory();
     environment.homeDirectory = platform::sys::GetHomeDirectory();
+    environment.keyStorePath = platform::sys::CKeyStore::DefaultPath();
     return environment;
 }
 
@@ -39,8 +44,36 @@ StartupState RunWindowlessStartup(LauncherConfig& config, const StartupEnvironme
     const Settings& settings = config.GetSettings();
     prepare::SetSuffixList(settings.suffix);
 
+    if (settings.BoRegedit) {
+        platform::sys::CKeyStore store(environment.keyStorePath);
+        const size_t slash = environment.executablePath.rfind('/');
+        if (!ApplyBrowserEmulation(store, environment.executablePath.substr(slash + 1),
+                                   environment.browserVersion)) {
+            state.exitCode = -1;
+            return state;
+        }
+    }
+    if (settings.BoLihk) {
+        EnsureDesktopShortcut(environment.executablePath, environment.desktopDirectory, settings.initname);
+    }
+
     state.dataDirectory = PrepareDataDirectory(executableDirectory, environment.desktopDirectory,
                                                environment.homeDirectory, settings.spid);
+    state.updater.server = settings.server;
+    state.updater.port = settings.port;
+    state.updater.versionUrl = settings.versionUrl;
+    state.updater.exeUrl = settings.exeUrl;
+    state.updater.version = settings.version;
+    state.updater.programPath = environment.executablePath;
+    std::vector<uint8_t> key;
+    if (config.Package().ReadEntry(kUpdatePublicKeyEntry, CZipArchive::NameCase::kSensitive, key) ==
+        CZipArchive::ReadResult::kOk) {
+        state.updater.publicKeyPem.assign(key.begin(), key.end());
+    } else {
+        kolib::Log(kolib::kLogInfo, "start-up: no %s in the package, updates will not be installed",
+                   kUpdatePublicKeyEntry);
+    }
+
     state.decision = ChooseFrontEnd(settings, environment.arguments);
     kolib::Log(kolib::kLogInfo, "start-up: front end %s, game address \"%s\", start hidden %d",
                FrontEndName(state.decision.frontEnd), state.decision.gameAddress.c_str(),

@@ -6,6 +6,9 @@
 
 #include "app/FrontEndChoice.h"
 #include "app/LauncherConfig.h"
+#include "app/SelfUpdater.h"
+
+#include <optional>
 
 namespace app {
 
@@ -24,20 +27,25 @@ struct StartupEnvironment {
     std::vector<std::string> arguments;  // the program name first
     std::string desktopDirectory;
     std::string homeDirectory;
+    std::string keyStorePath;                   // the per-user key store of the browser emulation step
+    std::optional<std::string> browserVersion;  // the embedded web engine's version text, when known
 };
 
 StartupEnvironment CurrentStartupEnvironment(int argc, char** argv);
 
 struct StartupState {
     bool ok = false;
+    int exitCode = 1;                      // the process's exit code when start-up ends it
     std::vector<uint8_t> launcherPicture;  // "config/main1.png", still encoded
     std::string dataDirectory;             // ends in "/"
     FrontEndDecision decision;
+    SelfUpdaterSettings updater;  // for the version check the application starts
 };
 
 // The start-up steps that need no window, in their order: remove update leftovers, open the package and
-// the settings, read the launcher picture, hand over the suffix list, prepare the data directory, and
-// decide the game address, the start-hidden state and the front end.
+// the settings, read the launcher picture, hand over the suffix list, apply the browser emulation and the
+// desktop shortcut, prepare the data directory, gather the self-update settings, and decide the game
+// address, the start-hidden state and the front end.
 StartupState RunWindowlessStartup(LauncherConfig& config, const StartupEnvironment& environment);
 
 }  // namespace app

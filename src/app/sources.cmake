@@ -9,4 +9,10 @@ target_sources(launcher_core PRIVATE
     app/DataDirectory.cpp
     app/UpdateLeftovers.cpp
     app/Startup.cpp
+    app/UpdateVersion.cpp
+    app/UpdateSignature.cpp
+    app/UpdateScript.cpp
+    app/SelfUpdater.cpp
+    app/DesktopShortcut.cpp
+    app/BrowserEmulation.cpp
 )

@@ -4,4 +4,6 @@ target_sources(launcher_core PRIVATE
     platform/sys/ModulePath.cpp
     platform/sys/SpecialFolders.cpp
     platform/sys/MappedFile.cpp
+    platform/sys/Process.cpp
+    platform/sys/KeyStore.cpp
 )

@@ -5,4 +5,6 @@ target_sources(core_unit_tests PRIVATE
     app/HelpersTest.cpp
     app/FrontEndChoiceTest.cpp
     app/StartupTest.cpp
+    app/UpdateTest.cpp
+    app/IntegrationTest.cpp
 )

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/RequestSubmitter.h"
+
+namespace app {
+
+// Request types of the self-update.
+inline constexpr int kRequestVersionText = 6;
+inline constexpr int kRequestNewExecutable = 7;
+
+// What the updater needs to know about this installation.
+struct SelfUpdaterSettings {
+    std::string server;
+    int port = 80;
+    std::string versionUrl;
+    std::string exeUrl;
+    std::string version;       // this build's version
+    std::string programPath;   // the running executable
+    std::string publicKeyPem;  // the publisher's key from the package; empty: updates are never installed
+};
+
+// How the updater acts on the system; replaced in tests.
+struct SelfUpdaterActions {
+    std::function<uint64_t()> tick;                                  // milliseconds, names the download
+    std::function<bool(const std::vector<std::string>&)> spawnIdle;  // starts the swap script detached
+    std::function<void(int)> exitNow;                                // ends the process at once
+    int scriptDelaySeconds = 5;  // how long the swap script waits for this process to end
+};
+
+SelfUpdaterActions DefaultSelfUpdaterActions();
+
+// Keeps the program current: asks the update server for its version text at start and, when that is
+// newer, downloads the new executable, checks its Ed25519 signature against the publisher's key, writes
+// the swap script beside the program, starts it and ends the process. Anything that fails leaves the
+// program running as if nothing had happened (the reason goes to the log).
+class SelfUpdater {
+public:
+    SelfUpdater(SelfUpdaterSettings settings, IRequestSubmitter& requests,
+                SelfUpdaterActions actions = DefaultSelfUpdaterActions());
+
+    void StartVersionCheck();
+    void OnUpdateAnswer(int type, bool ok, const uint8_t* body, size_t length);
+
+    const std::string& ProgramFolder() const { return m_programFolder; }
+
+private:
+    void OnVersionText(bool ok, const uint8_t* body, size_t length);
+    void Install(bool ok, const uint8_t* body, size_t length);
+
+    SelfUpdaterSettings m_settings;
+    IRequestSubmitter& m_requests;
+    SelfUpdaterActions m_actions;
+    std::string m_programFolder;
+};
+
+}  // namespace app

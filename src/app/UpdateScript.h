@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// Quotes a text as one word for POSIX sh: in single quotes, each ' written as '\''. Nothing inside
+// (spaces, ", $, `, \) keeps a meaning to the shell.
+std::string ShellQuote(const std::string& text);
+
+// The swap script that runs after the program has ended: wait about five seconds, move the program to
+// "Launcher_back_up.exe" beside it, give the downloaded file the program's name and the run bit, start it.
+std::string UpdateScriptText(const std::string& programPath, const std::string& downloadedPath,
+                             int delaySeconds = 5);
+
+// The downloaded file's path: the program folder, the tick count in decimal, then the last component of
+// `exeUrl` (after its last "/" or "\").
+std::string UpdateDownloadPath(const std::string& programFolder, unsigned long long tick,
+                               const std::string& exeUrl);
+
+}  // namespace app

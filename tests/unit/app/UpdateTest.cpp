@@ -1,0 +1,246 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/FileHelpers.h"
+#include "app/SelfUpdater.h"
+#include "app/UpdateLeftovers.h"
+#include "app/UpdateScript.h"
+#include "app/UpdateSignature.h"
+#include "app/UpdateVersion.h"
+#include "support/TestSupport.h"
+
+using testing_support::CTempDir;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::WriteFile;
+
+TEST(UpdateVersion, UrlBuilding) {
+    struct Case {
+        std::string server;
+        int port;
+        std::string path;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"update.example", 80, "/v.txt", "http://update.example:80/v.txt"},
+        {"HTTP://Update.example", 8080, "/v.txt", "HTTP://Update.example:8080/v.txt"},
+        {"http://u", 81, "", "http://u:81"},
+        {"https://u", 443, "/v", "http://https://u:443/v"},  // only the http scheme is recognised
+        {"", 80, "/v.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        EXPECT_EQ(app::BuildUpdateUrl(c.server, c.port, c.path), c.url);
+    }
+}
+
+TEST(UpdateVersion, ComparisonByMajorThenMinor) {
+    struct Case {
+        const char* local;
+        const char* remote;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"1.09", "1.9", false}, {"1.09", "1.10", true},    {"2.0", "1.99", false},
+        {"1.5", "2.0", true},   {"", "0.1", true},         {"0.1", "garbage", false},
+        {"1", "1.0", false},    {"1.2.9", "1.2.1", false}, {" 1.2", "1.3\r\n", true},
+        {"1.-1", "1.0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.local) + " vs " + c.remote);
+        EXPECT_EQ(app::IsNewerVersion(app::ParseVersion(c.remote), app::ParseVersion(c.local)), c.newer);
+    }
+}
+
+TEST(UpdateSignature, SignedFilesVerifyOnlyWithTheirKey) {
+    std::string privateKey, publicKey, otherPrivate, otherPublic;
+    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, publicKey));
+    ASSERT_TRUE(app::GenerateSigningKeyPair(otherPrivate, otherPublic));
+    const std::string content = "an executable with its package" + std::string(5000, 'x');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+    const std::string trailer = app::MakeSignatureTrailer(bytes, content.size(), privateKey);
+    ASSERT_EQ(trailer.size(), app::kSignatureTrailerLength);
+    EXPECT_TRUE(app::MakeSignatureTrailer(bytes, content.size(), publicKey).empty());  // not a private key
+
+    std::string tampered = content + trailer;
+    tampered[10] ^= 1;
+    const std::string signedContent = content + trailer;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string key;
+        app::SignatureCheck expected;
+    };
+    const Case cases[] = {
+        {"valid", signedContent, publicKey, app::SignatureCheck::kValid},
+        {"other key", signedContent, otherPublic, app::SignatureCheck::kBadSignature},
+        {"tampered", tampered, publicKey, app::SignatureCheck::kBadSignature},
+        {"unsigned", content, publicKey, app::SignatureCheck::kNoTrailer},
+        {"cut short", signedContent.substr(0, signedContent.size() - 1), publicKey,
+         app::SignatureCheck::kNoTrailer},
+        {"tiny", "LNCHSIG1", publicKey, app::SignatureCheck::kNoTrailer},
+        {"no key", signedContent, "", app::SignatureCheck::kNoKey},
+        {"not a key", signedContent, "-----BEGIN PUBLIC KEY-----\nxx\n-----END PUBLIC KEY-----\n",
+         app::SignatureCheck::kBadKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            app::VerifySignedBytes(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size(), c.key),
+            c.expected);
+    }
+}
+
+namespace {
+
+class CRecordingSubmitter : public app::IRequestSubmitter {
+public:
+    void SubmitRequest(int type, const std::string& url) override { requests.emplace_back(type, url); }
+    std::vector<std::pair<int, std::string>> requests;
+};
+
+struct Recorded {
+    std::vector<std::vector<std::string>> spawned;
+    std::vector<int> exits;
+};
+
+app::SelfUpdaterActions RecordingActions(Recorded& recorded) {
+    app::SelfUpdaterActions actions;
+    actions.tick = [] { return uint64_t{123456}; };
+    actions.spawnIdle = [&recorded](const std::vector<std::string>& argv) {
+        recorded.spawned.push_back(argv);
+        return true;
+    };
+    actions.exitNow = [&recorded](int code) { recorded.exits.push_back(code); };
+    actions.scriptDelaySeconds = 0;
+    return actions;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    const auto listing = RunProgram({"/bin/ls", "-A", folder});
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : listing.out) {
+        if (c == '\n') {
+            names.push_back(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(SelfUpdater, AsksForTheVersionAndDownloadsOnlyANewerOne) {
+    CRecordingSubmitter submitter;
+    Recorded recorded;
+    app::SelfUpdaterSettings settings;
+    settings.server = "upd.example";
+    settings.port = 8080;
+    settings.versionUrl = "/version.txt";
+    settings.exeUrl = "/files/Launcher_new";
+    settings.version = "1.09";
+    settings.programPath = "/opt/game/Launcher";
+    app::SelfUpdater updater(settings, submitter, RecordingActions(recorded));
+    EXPECT_EQ(updater.ProgramFolder(), "/opt/game/");
+
+    updater.StartVersionCheck();
+    const std::string same = "1.9";
+    updater.OnUpdateAnswer(app::kRequestVersionText, true, reinterpret_cast<const uint8_t*>(same.data()),
+                           same.size());
+    const std::string newer = "1.10";
+    updater.OnUpdateAnswer(app::kRequestVersionText, false, reinterpret_cast<const uint8_t*>(newer.data()),
+                           newer.size());  // not a good answer: ignored
+    updater.OnUpdateAnswer(app::kRequestVersionText, true, reinterpret_cast<const uint8_t*>(newer.data()),
+                           newer.size());
+    updater.OnUpdateAnswer(5, true, nullptr, 0);  // not the updater's
+    EXPECT_EQ(submitter.requests,
+              (std::vector<std::pair<int, std::string>>{{6, "http://upd.example:8080/version.txt"},
+                                                        {7, "http://upd.example:8080/files/Launcher_new"}}));
+    EXPECT_TRUE(recorded.spawned.empty());
+}
+
+// The install step end to end, in a folder whose path holds a space, quotes and a dollar sign: only a
+// file signed with the package's key replaces the program, and the swap really happens.
+TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
+    CTempDir root;
+    const std::string folder = root / "My \"Games\" $HOME 'x'";
+    ASSERT_TRUE(app::CreateDirectoryTree(folder));
+    const std::string program = folder + "/Launcher";
+    WriteFile(program, "#!/bin/sh\necho old build\n");
+    chmod(program.c_str(), 0755);
+
+    std::string privateKey, publicKey, otherPrivate, otherPublic;
+    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, publicKey));
+    ASSERT_TRUE(app::GenerateSigningKeyPair(otherPrivate, otherPublic));
+    const std::string newBuild = "#!/bin/sh\necho new build\nexit 0\n";
+    const auto* newBytes = reinterpret_cast<const uint8_t*>(newBuild.data());
+    const std::string signedBuild =
+        newBuild + app::MakeSignatureTrailer(newBytes, newBuild.size(), privateKey);
+    const std::string otherSigned =
+        newBuild + app::MakeSignatureTrailer(newBytes, newBuild.size(), otherPrivate);
+
+    struct Case {
+        const char* name;
+        bool ok;
+        std::string body;
+        std::string key;
+    };
+    const Case refused[] = {
+        {"download failed", false, "", publicKey},
+        {"unsigned", true, newBuild, publicKey},
+        {"signed by another key", true, otherSigned, publicKey},
+        {"truncated", true, signedBuild.substr(0, signedBuild.size() - 20), publicKey},
+        {"no key in the package", true, signedBuild, ""},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        CRecordingSubmitter submitter;
+        Recorded recorded;
+        app::SelfUpdaterSettings settings;
+        settings.exeUrl = "/Launcher_new";
+        settings.programPath = program;
+        settings.publicKeyPem = c.key;
+        app::SelfUpdater updater(settings, submitter, RecordingActions(recorded));
+        updater.OnUpdateAnswer(app::kRequestNewExecutable, c.ok,
+                               reinterpret_cast<const uint8_t*>(c.body.data()), c.body.size());
+        EXPECT_TRUE(recorded.spawned.empty());
+        EXPECT_TRUE(recorded.exits.empty());
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Launcher"});  // nothing left behind
+    }
+
+    CRecordingSubmitter submitter;
+    Recorded recorded;
+    app::SelfUpdaterSettings settings;
+    settings.exeUrl = "dir\\Launcher_new";
+    settings.programPath = program;
+    settings.publicKeyPem = publicKey;
+    app::SelfUpdater updater(settings, submitter, RecordingActions(recorded));
+    updater.OnUpdateAnswer(app::kRequestNewExecutable, true,
+                           reinterpret_cast<const uint8_t*>(signedBuild.data()), signedBuild.size());
+    ASSERT_EQ(recorded.exits, std::vector<int>{0});
+    const std::string script = folder + "/" + app::kUpdateScriptName;
+    ASSERT_EQ(recorded.spawned, (std::vector<std::vector<std::string>>{{"/bin/sh", script}}));
+    EXPECT_EQ(ReadFile(folder + "/123456Launcher_new"), signedBuild);
+
+    // Run the swap as the detached process would.
+    ASSERT_EQ(RunProgram({"/bin/sh", script}).exitCode, 0);
+    EXPECT_EQ(RunProgram({program}).out, "new build\n");
+    EXPECT_EQ(ReadFile(folder + "/" + app::kUpdateBackupName), "#!/bin/sh\necho old build\n");
+    EXPECT_FALSE(app::FileExists(folder + "/123456Launcher_new"));
+}
+
+TEST(UpdateScript, QuotingAndDownloadName) {
+    const std::string tricky = "a b'c\"d$e`f\\g";
+    EXPECT_EQ(RunProgram({"/bin/sh", "-c", "printf %s " + app::ShellQuote(tricky)}).out, tricky);
+    EXPECT_EQ(app::UpdateDownloadPath("/opt/g", 42, "/x/y/New.bin"), "/opt/g/42New.bin");
+    EXPECT_EQ(app::UpdateDownloadPath("/opt/g/", 7, "New.bin"), "/opt/g/7New.bin");
+}
