@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CdnCommand.h"
+#include "CipherCommand.h"
 #include "CommandLine.h"
 #include "PackCommand.h"
 #include "SettingsCommand.h"
@@ -17,6 +19,9 @@ const char* const kUsage =
     "Commands:\n"
     "  pack      append the operator's package (settings and pictures) to the Launcher executable\n"
     "  settings  print the settings of a packed executable as JSON, checked as the client checks them\n"
+    "  cdn       build the files the content-delivery server serves: resources, dictionary, game frame\n"
+    "  encipher  encipher a movie into a game frame file\n"
+    "  decipher  decipher a game frame file back into its movie\n"
     "\n"
     "launcher-tool COMMAND --help describes one command.\n";
 
@@ -26,8 +31,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"pack", &tools::RunPackCommand},
-    {"settings", &tools::RunSettingsCommand},
+    {"pack", &tools::RunPackCommand},         {"settings", &tools::RunSettingsCommand},
+    {"cdn", &tools::RunCdnCommand},           {"encipher", &tools::RunEncipherCommand},
+    {"decipher", &tools::RunDecipherCommand},
 };
 
 }  // namespace

@@ -1,3 +1,5 @@
 # The cipher and protocol code of the embedded content; the window parts go into launcher_ui.
 target_sources(launcher_core PRIVATE
+    embed/GameFrameCipher.cpp
+    embed/GameFrameFile.cpp
 )

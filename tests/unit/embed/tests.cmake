@@ -1,2 +1,4 @@
 target_sources(core_unit_tests PRIVATE
+    embed/GameFrameCipherTest.cpp
+    embed/GameFrameFileTest.cpp
 )

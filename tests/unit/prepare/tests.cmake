@@ -1,2 +1,6 @@
 target_sources(core_unit_tests PRIVATE
+    prepare/GameParamsTest.cpp
+    prepare/HeadScrambleTest.cpp
+    prepare/FileChecksumTest.cpp
+    prepare/ResourceDictionaryTest.cpp
 )

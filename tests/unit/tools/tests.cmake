@@ -1,3 +1,4 @@
 target_sources(core_unit_tests PRIVATE
     tools/ToolPackSettingsTest.cpp
+    tools/ToolCdnTest.cpp
 )

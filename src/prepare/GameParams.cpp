@@ -1,0 +1,135 @@
+#include "prepare/GameParams.h"
+
+#include <tinyxml2.h>
+
+#include "base/Log.h"
+#include "platform/ui/MessageBox.h"
+
+namespace prepare {
+
+namespace {
+
+void AppendParameter(std::string& url, const std::string& parameter) {
+    url += url.find('?') == std::string::npos ? '?' : '&';
+    url += parameter;
+}
+
+// The text inside the first child element of `root` named `name`, or nothing when the element is
+// missing or holds no text.
+std::optional<std::string> ChildText(const tinyxml2::XMLElement& root, const char* name) {
+    const tinyxml2::XMLElement* element = root.FirstChildElement(name);
+    if (element == nullptr || element->FirstChild() == nullptr) {
+        return std::nullopt;
+    }
+    const tinyxml2::XMLText* text = element->FirstChild()->ToText();
+    if (text == nullptr || text->Value() == nullptr || *text->Value() == '\0') {
+        return std::nullopt;
+    }
+    return std::string(text->Value());
+}
+
+std::string WithSlash(const std::string& base) {
+    return !base.empty() && base.back() == '/' ? base : base + "/";
+}
+
+// Blanks, an optional sign and decimal digits, converted as a 64-bit integer and cut to its low 32
+// bits. The digits accumulate modulo 2^64, so any length of digits gives the low bits of its value.
+int32_t LowBitsOfDecimal(const char* text, const char* end) {
+    while (text < end && (*text == ' ' || *text == '\t')) {
+        ++text;
+    }
+    bool negative = false;
+    if (text < end && (*text == '+' || *text == '-')) {
+        negative = *text == '-';
+        ++text;
+    }
+    uint64_t value = 0;
+    while (text < end && *text >= '0' && *text <= '9') {
+        value = value * 10 + static_cast<uint64_t>(*text - '0');
+        ++text;
+    }
+    if (negative) {
+        value = ~value + 1;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+std::string BuildParamUrl(const std::string& gameUrl, int connectPort) {
+    std::string url = gameUrl;
+    if (connectPort > 0) {
+        AppendParameter(url, "connectPort=" + std::to_string(connectPort));
+    }
+    AppendParameter(url, "clientversionz=2");
+    return url;
+}
+
+void ApplyGameParams(IPrepareHost& host, const uint8_t* data, size_t length, const std::string& hashkey) {
+    if (data == nullptr || length == 0) {
+        return;
+    }
+    tinyxml2::XMLDocument document;
+    if (document.Parse(reinterpret_cast<const char*>(data), length) != tinyxml2::XML_SUCCESS) {
+        kolib::Log(kolib::kLogWarning, "game params: the answer is not XML (%s)", document.ErrorStr());
+        return;
+    }
+    const tinyxml2::XMLElement* root = document.FirstChildElement("root");
+    if (root == nullptr) {
+        kolib::Log(kolib::kLogWarning, "game params: the answer has no root element");
+        return;
+    }
+    const std::optional<std::string> flashVars = ChildText(*root, "flashVars");
+    const std::optional<std::string> cdnUrl = ChildText(*root, "cdnUrl");
+    const std::optional<std::string> asynUrl = ChildText(*root, "asynUrl");
+    if (!flashVars || !cdnUrl || !asynUrl) {
+        platform::ui::ShowMessage("xml param error", "");
+        return;
+    }
+    host.SubmitRequest(kRequestNotice, *asynUrl);
+    SetCdnAddress(host, *cdnUrl);
+    host.SetGameParams(*flashVars);
+    // The checksum file is asked for under cdnUrl itself, even when it was too short to become the CDN
+    // address: the preparation then fails at that request, visibly.
+    host.SubmitRequest(kRequestChecksumFile, WithSlash(*cdnUrl) + hashkey);
+}
+
+bool SetCdnAddress(IPrepareHost& host, const std::string& text) {
+    std::string address = text.substr(0, kMaxCdnAddressLength);
+    if (address.size() < 2) {
+        platform::ui::ShowMessage("cdn address is nill", "");
+        return false;
+    }
+    if (address.back() == '\\') {
+        address.back() = '/';
+    } else if (address.back() != '/') {
+        address += '/';
+    }
+    host.SetCdnAddress(address);
+    return true;
+}
+
+std::optional<ChecksumPair> ParseChecksumFile(const uint8_t* data, size_t length) {
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    const char* begin = reinterpret_cast<const char*>(data);
+    const char* end = begin + length;
+    const char* space = begin;
+    while (space < end && *space != ' ') {
+        ++space;
+    }
+    if (space == end) {
+        return std::nullopt;
+    }
+    const char* second = space;
+    while (second < end && *second == ' ') {
+        ++second;
+    }
+    ChecksumPair pair;
+    pair.frame = LowBitsOfDecimal(begin, space);
+    pair.dictionary = LowBitsOfDecimal(second, end);
+    return pair;
+}
+
+}  // namespace prepare

@@ -1,0 +1,163 @@
+#include "prepare/ResourceDictionary.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <unordered_map>
+
+#include "app/FileHelpers.h"
+#include "app/ZipArchive.h"
+#include "base/Log.h"
+#include "base/Tick.h"
+#include "base/stream/FileStream.h"
+#include "platform/ui/MessageBox.h"
+
+namespace prepare {
+
+namespace {
+
+// Filled on the user-interface thread before the file service starts and only read afterwards, by the
+// service's data thread; the thread start orders the two, so no lock is needed.
+std::unique_ptr<std::unordered_map<std::string, int32_t>>& DictionaryStorage() {
+    static std::unique_ptr<std::unordered_map<std::string, int32_t>> dictionary;
+    return dictionary;
+}
+
+std::unordered_map<std::string, int32_t>& Dictionary() {
+    auto& storage = DictionaryStorage();
+    if (!storage) {
+        storage = std::make_unique<std::unordered_map<std::string, int32_t>>();
+    }
+    return *storage;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty() || directory.back() == '/') {
+        return directory + name;
+    }
+    return directory + "/" + name;
+}
+
+}  // namespace
+
+bool AppendDictionaryRecord(std::vector<uint8_t>& out, const std::string& name, int32_t checksum) {
+    if (name.size() > kMaxDictionaryNameLength) {
+        return false;
+    }
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    const uint32_t value = static_cast<uint32_t>(checksum);
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+    return true;
+}
+
+size_t ParseDictionary(const uint8_t* data, size_t length) {
+    auto& dictionary = Dictionary();
+    // A record is at least 5 bytes; names are short, so 24 bytes a record is a fair first estimate.
+    dictionary.reserve(dictionary.size() + length / 24);
+    size_t offset = 0;
+    size_t records = 0;
+    while (offset < length) {
+        const size_t nameLength = data[offset];
+        if (nameLength > kMaxDictionaryNameLength || length - offset < nameLength + 5) {
+            kolib::Log(kolib::kLogWarning, "hashdict: record at offset %zu is malformed; %zu records kept",
+                       offset, records);
+            break;
+        }
+        const char* name = reinterpret_cast<const char*>(data + offset + 1);
+        const uint8_t* value = data + offset + 1 + nameLength;
+        const uint32_t checksum = static_cast<uint32_t>(value[0]) | static_cast<uint32_t>(value[1]) << 8 |
+                                  static_cast<uint32_t>(value[2]) << 16 |
+                                  static_cast<uint32_t>(value[3]) << 24;
+        dictionary.try_emplace(std::string(name, nameLength), static_cast<int32_t>(checksum));
+        offset += nameLength + 5;
+        ++records;
+    }
+    return records;
+}
+
+bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
+                       const std::string& dataDirectory, const std::string& entryName) {
+    app::CZipArchive archive;
+    if (data == nullptr || !archive.Open(data, length)) {
+        platform::ui::ShowMessage("hashdict OpenZip fail", "");
+        return false;
+    }
+    std::vector<uint8_t> content;
+    const app::CZipArchive::ReadResult result =
+        archive.ReadEntry(entryName, app::CZipArchive::NameCase::kInsensitive, content);
+    if (result == app::CZipArchive::ReadResult::kNotFound ||
+        (result == app::CZipArchive::ReadResult::kOk && content.empty())) {
+        platform::ui::ShowMessage("hashdict not found", "");
+        return false;
+    }
+    if (result != app::CZipArchive::ReadResult::kOk) {
+        // A damaged entry must not become the current dictionary.
+        platform::ui::ShowMessage("hashdict OpenZip fail", "");
+        return false;
+    }
+    const std::string path = JoinPath(dataDirectory, entryName);
+    {
+        kolib::stream::CFileStream file(path, kolib::stream::kFileModeCreate);
+        if (!file.IsOpen() || file.Write(content.data(), static_cast<int64_t>(content.size())) !=
+                                  static_cast<int64_t>(content.size())) {
+            // The game can still run: every resource then comes from the CDN.
+            kolib::LogError(errno, "hashdict: cannot write %s", path.c_str());
+        }
+    }
+    host.SetDictionaryReady();
+    return true;
+}
+
+bool LoadDictionary(const std::string& path) {
+    if (!app::FileExists(path)) {
+        return false;
+    }
+    kolib::stream::CFileStream file(path, kolib::stream::kFileRead);
+    if (!file.IsOpen()) {
+        kolib::LogError(errno, "hashdict: cannot open %s", path.c_str());
+        return false;
+    }
+    const uint64_t start = kolib::GetTickMs();
+    struct stat status {};
+    if (fstat(file.GetHandle(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        kolib::Log(kolib::kLogWarning, "hashdict: %s is not a file", path.c_str());
+        return false;
+    }
+    const int64_t size = status.st_size;
+    std::vector<uint8_t> content(static_cast<size_t>(size));
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t got = file.Read(content.data() + done, size - done);
+        if (got <= 0) {
+            break;
+        }
+        done += got;
+    }
+    if (done != size) {
+        kolib::LogError(errno, "hashdict: cannot read %s", path.c_str());
+        return false;
+    }
+    ParseDictionary(content.data(), content.size());
+    kolib::Log(kolib::kLogWarning, "%d ms", static_cast<int>(kolib::GetTickMs() - start));
+    return true;
+}
+
+int32_t LookupChecksum(const std::string& name) {
+    const auto& dictionary = Dictionary();
+    const auto found = dictionary.find(name);
+    return found == dictionary.end() ? 0 : found->second;
+}
+
+size_t DictionarySize() {
+    return Dictionary().size();
+}
+
+void ReleaseDictionary() {
+    DictionaryStorage().reset();
+}
+
+}  // namespace prepare

@@ -1,0 +1,108 @@
+#include "prepare/FileChecksum.h"
+
+#include <gtest/gtest.h>
+
+#include "prepare/GameParams.h"
+#include "prepare/HeadScramble.h"
+#include "prepare/SuffixList.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testing_support::CTempDir;
+using testing_support::WriteFile;
+
+class FileChecksumTest : public testing::Test {
+protected:
+    void SetUp() override { prepare::SetSuffixList("cbp,swf,zip,txt,dat"); }
+    void TearDown() override { prepare::SetSuffixList(""); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = m_dir / name;
+        testing_support::WriteTree(m_dir.Path(), {{name, bytes}});
+        return path;
+    }
+
+    CTempDir m_dir;
+};
+
+// The standard CRC-32 check value: the CRC of "123456789".
+constexpr int32_t kCheckCrc = static_cast<int32_t>(0xCBF43926u);
+
+TEST_F(FileChecksumTest, ExtensionDecidesBetweenCrcSizeAndZero) {
+    struct Case {
+        const char* name;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a.txt", kCheckCrc},
+        {"a.dat", kCheckCrc},
+        {"a.wf", kCheckCrc},  // "wf" occurs inside "swf"
+        {"a.png", 9},
+        {"a.TXT", 9},  // the list is searched with case
+        {"noext", 0},
+        {"dir.d/noext", 0},  // a dot in a directory is not an extension
+        {"dir.d/a.txt", kCheckCrc},
+        {"a.txt.png", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, "123456789");
+        EXPECT_EQ(prepare::FileChecksum(path, false), c.expected);
+        EXPECT_EQ(prepare::BufferChecksum(c.name, reinterpret_cast<const uint8_t*>("123456789"), 9),
+                  c.expected);
+    }
+}
+
+TEST_F(FileChecksumTest, EqualSizesCountAsTheSameVersionOfAnUnlistedFile) {
+    EXPECT_EQ(prepare::FileChecksum(Write("one.png", "aaaa"), false),
+              prepare::FileChecksum(Write("two.png", "bbbb"), false));
+    EXPECT_NE(prepare::FileChecksum(Write("one.txt", "aaaa"), false),
+              prepare::FileChecksum(Write("two.txt", "bbbb"), false));
+}
+
+TEST_F(FileChecksumTest, ScrambledCacheFileGivesTheChecksumOfItsPlainBytes) {
+    for (size_t length : {0u, 3u, 255u, 300u, 200000u}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        std::string plain(length, '\0');
+        for (size_t i = 0; i < length; ++i) {
+            plain[i] = static_cast<char>(i * 31 + 1);
+        }
+        std::string cached = plain;
+        prepare::ScrambleHead(reinterpret_cast<uint8_t*>(cached.data()),
+                              std::min(prepare::kScrambledHeadBytes, cached.size()));
+        if (length >= 4) {
+            ASSERT_NE(cached, plain);
+        }
+        const int32_t expected = prepare::FileChecksum(Write("plain.dat", plain), false);
+        EXPECT_EQ(prepare::FileChecksum(Write("res/cached.dat", cached), true), expected);
+        // Size-identified files need no unscrambling.
+        EXPECT_EQ(prepare::FileChecksum(Write("res/cached.png", cached), true), static_cast<int32_t>(length));
+    }
+}
+
+TEST_F(FileChecksumTest, ChecksumWithTopBitSetMatchesItsUnsignedDecimalInTheChecksumFile) {
+    // Find a small content whose CRC-32 has the top bit set.
+    std::string content;
+    int32_t checksum = 0;
+    for (int i = 0; checksum >= 0; ++i) {
+        content = "content " + std::to_string(i);
+        checksum = prepare::FileChecksum(Write("frame.dat", content), false);
+    }
+    const std::string text = std::to_string(static_cast<uint32_t>(checksum)) + " 1";
+    ASSERT_GT(std::stoull(text), 2147483647ull);
+    const auto pair = prepare::ParseChecksumFile(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->frame, checksum);
+}
+
+TEST_F(FileChecksumTest, UnreadableFileHasNoChecksum) {
+    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "missing.txt", false).has_value());
+    EXPECT_EQ(prepare::FileChecksum(m_dir / "missing.txt", false), 0);
+    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "missing.png", false).has_value());
+    // A directory cannot be read as a file.
+    Write("dir.txt/inner", "x");
+    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "dir.txt", false).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// launcher-tool cdn, encipher and decipher, checked by reading their output back with the client's own
+// routines.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../prepare/RecordingHost.h"
+#include "app/FileHelpers.h"
+#include "embed/GameFrameCipher.h"
+#include "embed/GameFrameFile.h"
+#include "prepare/FileChecksum.h"
+#include "prepare/GameParams.h"
+#include "prepare/HeadScramble.h"
+#include "prepare/ResourceDictionary.h"
+#include "prepare/SuffixList.h"
+#include "support/TestSupport.h"
+
+using ::testing::HasSubstr;
+using testing_support::CTempDir;
+using testing_support::ReadFile;
+
+namespace {
+
+constexpr const char* kKey = "operator's key!!";
+
+testing_support::CommandResult Tool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {LAUNCHER_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testing_support::RunProgram(argv);
+}
+
+std::string Bytes(size_t length, int seed) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) {
+        bytes[i] = static_cast<char>((i * 131 + static_cast<size_t>(seed)) >> 3);
+    }
+    return bytes;
+}
+
+const std::map<std::string, std::string> kResources = {
+    {"ui/main.swf", Bytes(70000, 1)},
+    {"ui/skin/panel.png", Bytes(3000, 2)},
+    {"data/items.txt", "sword 1\nshield 2\n"},
+    {"data/config.dat", Bytes(10, 3)},
+    {"README", "no extension"},
+    {"sound/theme.mp3", Bytes(1, 4)},
+};
+
+class ToolCdnTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::WriteTree(m_dir / "res", kResources);
+        m_movie = "FWS" + Bytes(5003, 9);
+        testing_support::WriteFile(m_dir / "movie.swf", m_movie);
+    }
+    void TearDown() override {
+        prepare::ReleaseDictionary();
+        prepare::SetSuffixList("");
+    }
+
+    std::vector<std::string> Arguments(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> arguments = {
+            "cdn",   "--resources", m_dir / "res", "--frame", m_dir / "movie.swf",
+            "--out", m_dir / "out", "--key",       kKey};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return arguments;
+    }
+
+    CTempDir m_dir;
+    std::string m_movie;
+};
+
+TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
+    const auto result = Tool(Arguments());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("6 resources"));
+    const std::string out = m_dir / "out";
+
+    // The checksum file names the current game frame and dictionary by the client's own rule.
+    prepare::SetSuffixList("cbp,swf,zip,txt,dat");
+    const std::string checksumText = ReadFile(out + "/hashkey.txt");
+    const auto pair = prepare::ParseChecksumFile(reinterpret_cast<const uint8_t*>(checksumText.data()),
+                                                 checksumText.size());
+    ASSERT_TRUE(pair.has_value()) << checksumText;
+    EXPECT_EQ(pair->frame, prepare::FileChecksum(out + "/GameFrame.dat", false));
+    EXPECT_EQ(pair->dictionary, prepare::FileChecksum(out + "/hashdict.txt", false));
+
+    // The archive installs the dictionary into a data directory, byte for byte.
+    CTempDir data;
+    testing_support::CRecordingHost host;
+    const std::string archive = ReadFile(out + "/hashdict.zip");
+    ASSERT_TRUE(prepare::InstallDictionary(host, reinterpret_cast<const uint8_t*>(archive.data()),
+                                           archive.size(), data.Path(), "hashdict.txt"));
+    EXPECT_EQ(ReadFile(data / "hashdict.txt"), ReadFile(out + "/hashdict.txt"));
+    ASSERT_TRUE(prepare::LoadDictionary(data / "hashdict.txt"));
+    EXPECT_EQ(prepare::DictionarySize(), kResources.size());
+
+    // Every resource is published under its name, and a cached copy of it (scrambled, as the client's
+    // writer stores it) counts as current.
+    for (const auto& [name, content] : kResources) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(out + "/" + name), content);
+        std::string cached = content;
+        prepare::ScrambleHead(reinterpret_cast<uint8_t*>(cached.data()),
+                              std::min(prepare::kScrambledHeadBytes, cached.size()));
+        testing_support::WriteTree(data / "cache", {{name, cached}});
+        EXPECT_EQ(prepare::LookupChecksum(name), prepare::FileChecksum(data / "cache/" + name, true));
+    }
+    EXPECT_NE(prepare::LookupChecksum("ui/main.swf"), 70000);  // listed: a CRC, not the size
+    EXPECT_EQ(prepare::LookupChecksum("ui/skin/panel.png"), 3000);
+
+    // The game frame deciphers to the movie.
+    std::string movie;
+    EXPECT_TRUE(
+        embed::ReadGameFrame(out + "/GameFrame.dat", kKey, [&movie](const uint8_t* bytes, size_t length) {
+            movie.assign(reinterpret_cast<const char*>(bytes), length);
+            return true;
+        }));
+    EXPECT_EQ(movie, m_movie);
+}
+
+TEST_F(ToolCdnTest, NamesAndSuffixListFollowTheOptions) {
+    const auto result = Tool(Arguments({"--suffix", "png", "--hashkey", "k.txt", "--hashdicttxt", "d.bin",
+                                        "--hashdictzip", "d.zip", "--swf", "frame.swf"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string out = m_dir / "out";
+    for (const char* name : {"k.txt", "d.bin", "d.zip", "frame.swf"}) {
+        EXPECT_TRUE(app::FileExists(out + "/" + name)) << name;
+    }
+    prepare::SetSuffixList("png");
+    const std::string dictionary = ReadFile(out + "/d.bin");
+    prepare::ParseDictionary(reinterpret_cast<const uint8_t*>(dictionary.data()), dictionary.size());
+    EXPECT_EQ(prepare::LookupChecksum("ui/main.swf"), 70000);  // not listed now: its size
+    EXPECT_EQ(
+        prepare::LookupChecksum("ui/skin/panel.png"),
+        prepare::BufferChecksum(
+            "panel.png", reinterpret_cast<const uint8_t*>(kResources.at("ui/skin/panel.png").data()), 3000));
+    // Names not in the list are compared by size only: the tool says so.
+    EXPECT_THAT(result.err, HasSubstr("frame.swf is not in the suffix list"));
+}
+
+TEST_F(ToolCdnTest, RefusesWhatTheClientCouldNotUse) {
+    struct Case {
+        const char* label;
+        std::map<std::string, std::string> extraResources;
+        std::vector<std::string> extraArguments;
+        int exitCode;
+        const char* message;
+    };
+    const std::string longName = "dir/" + std::string(124, 'n');  // 128 bytes
+    const Case cases[] = {
+        {"name over 127 bytes", {{longName, "x"}}, {}, 1, "longer than 127 bytes"},
+        {"name of a published file", {{"hashkey.txt", "x"}}, {}, 1, "taken by a published file: hashkey.txt"},
+        {"key of the wrong length", {}, {"--key", "short"}, 2, "the key is 5 bytes long"},
+        {"two outputs with one name", {}, {"--swf", "hashdict.zip"}, 2, "four different files"},
+        {"output name with a directory", {}, {"--hashkey", "a/b.txt"}, 2, "not a plain file name"},
+        {"output inside the resources", {}, {"--out", ""}, 1, "must not lie inside --resources"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CTempDir dir;
+        auto resources = kResources;
+        resources.insert(c.extraResources.begin(), c.extraResources.end());
+        testing_support::WriteTree(dir / "res", resources);
+        std::vector<std::string> arguments = {
+            "cdn",   "--resources", dir / "res", "--frame", m_dir / "movie.swf",
+            "--out", dir / "out",   "--key",     kKey};
+        for (size_t i = 0; i < c.extraArguments.size(); ++i) {
+            // "--out" with an empty value stands for a directory inside the resources.
+            const bool outInside = c.extraArguments[i] == "--out";
+            arguments.push_back(c.extraArguments[i]);
+            if (outInside) {
+                arguments.push_back(dir / "res/out");
+                ++i;
+            }
+        }
+        const auto result = Tool(arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+        EXPECT_FALSE(app::FileExists(dir / "out/hashkey.txt"));
+        EXPECT_FALSE(app::FileExists(dir / "res/out"));
+    }
+    // 127 bytes is the longest name the dictionary holds.
+    testing_support::WriteTree(m_dir / "res", {{"dir/" + std::string(123, 'n'), "x"}});
+    EXPECT_EQ(Tool(Arguments()).exitCode, 0);
+}
+
+TEST(ToolCipher, EncipherAndDecipherAreTheClientsTransform) {
+    CTempDir dir;
+    const std::string movie = Bytes(1000003, 7);
+    testing_support::WriteFile(dir / "movie.swf", movie);
+    auto result = Tool({"encipher", "--key", kKey, dir / "movie.swf", dir / "frame.dat"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string frame = ReadFile(dir / "frame.dat");
+    ASSERT_EQ(frame.size(), movie.size());
+    std::string deciphered(frame.size(), '\0');
+    ASSERT_EQ(embed::DecryptGameFrame(reinterpret_cast<const uint8_t*>(frame.data()),
+                                      static_cast<int64_t>(frame.size()), kKey,
+                                      reinterpret_cast<uint8_t*>(deciphered.data())),
+              static_cast<int64_t>(frame.size()));
+    EXPECT_TRUE(deciphered == movie);
+
+    result = Tool({"decipher", "--key", kKey, dir / "frame.dat", dir / "back.swf"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(ReadFile(dir / "back.swf") == movie);
+}
+
+TEST(ToolCipher, ReportsBadArguments) {
+    CTempDir dir;
+    testing_support::WriteFile(dir / "in", "abc");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"encipher", "--key", "0123456789", dir / "in", dir / "out"}, 2, "must be 16, 24 or 32 bytes"},
+        {{"decipher", dir / "in", dir / "out"}, 2, "--key, IN and OUT are needed"},
+        {{"decipher", "--key", kKey, dir / "missing", dir / "out"}, 1, "cannot open"},
+        {{"encipher", "--key", kKey, dir / "in", dir / "no/such/dir/out"}, 1, "cannot create a file beside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.message);
+        const auto result = Tool(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+    }
+    EXPECT_FALSE(app::FileExists(dir / "out"));
+    const auto help = Tool({"cdn", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("--resources DIR"));
+}
+
+}  // namespace
