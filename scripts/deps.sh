@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nginx-light
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth xdotool imagemagick xcompmgr x11-utils
-  fonts-dejavu-core fonts-wqy-zenhei
+  openbox fonts-dejavu-core fonts-wqy-zenhei
 )
 
 missing=()

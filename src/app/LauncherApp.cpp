@@ -1,0 +1,126 @@
+#include "app/LauncherApp.h"
+
+#include "app/PackageImages.h"
+#include "base/Log.h"
+#include "platform/ui/GtkMessageBox.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TopWindow.h"
+#include "windows/LauncherTranslucentDlg.h"
+
+namespace app {
+
+LauncherApp& LauncherApp::Instance() {
+    static LauncherApp app;
+    return app;
+}
+
+LauncherApp::LauncherApp() = default;
+
+LauncherApp::~LauncherApp() = default;
+
+int LauncherApp::Run(int argc, char** argv) {
+    if (!InitInstance(argc, argv)) {
+        ExitInstance();
+        return m_exitCode;
+    }
+    RunFrontEnd();
+    return ExitInstance();
+}
+
+bool LauncherApp::InitInstance(int argc, char** argv) {
+    // The start-up steps read the command line as it was given, before the toolkit takes its options.
+    const StartupEnvironment environment = CurrentStartupEnvironment(argc, argv);
+    m_executablePath = environment.executablePath;
+
+    m_hasDisplay = platform::ui::InitToolkit(&argc, &argv);
+    if (m_hasDisplay) {
+        m_messageBox = std::make_unique<platform::ui::CGtkMessageBox>();
+        platform::ui::SetMessageBox(m_messageBox.get());
+    } else {
+        kolib::Log(kolib::kLogWarning, "start-up: no display to show windows on (is DISPLAY set?)");
+    }
+
+    StartupState state = RunWindowlessStartup(m_config, environment);
+    if (!state.ok) {
+        m_exitCode = state.exitCode;
+        return false;
+    }
+    m_dataDirectory = state.dataDirectory;
+    m_decision = state.decision;
+    m_startHidden = state.decision.startHidden;
+    if (!DecodePackagePicture(kLauncherPictureEntry, state.launcherPicture, m_launcherPicture, true)) {
+        return false;
+    }
+    if (!m_hasDisplay) {
+        platform::ui::ShowMessage("There is no display to show the launcher on.", "Launcher");
+        return false;
+    }
+    return true;
+}
+
+int LauncherApp::RunFrontEnd() {
+    switch (m_decision.frontEnd) {
+        case FrontEnd::kGameWindow: {
+            SetGameAddress(m_decision.gameAddress);
+            const std::string text =
+                "The game window is not part of this build yet. Game address: " + m_decision.gameAddress;
+            kolib::Log(kolib::kLogWarning, "front end: %s", text.c_str());
+            platform::ui::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
+            return 0;
+        }
+        case FrontEnd::kFlashLauncher: {
+            const std::string text = "The Flash launcher dialog is not part of this build yet.";
+            kolib::Log(kolib::kLogWarning, "front end: %s", text.c_str());
+            platform::ui::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
+            return 0;
+        }
+        case FrontEnd::kLauncherWindow:
+            break;
+    }
+    return ShowLauncher();
+}
+
+int LauncherApp::ShowLauncher() {
+    if (!m_launcher) {
+        if (!m_launcherPicture) {
+            return -1;
+        }
+        m_launcher = std::make_unique<windows::CLauncherTranslucentDlg>(*this, std::move(m_launcherPicture));
+    }
+    kolib::Log(kolib::kLogInfo, "front end: launcher window");
+    const int result = m_launcher->DoModal();
+    kolib::Log(kolib::kLogInfo, "launcher window ended with %d", result);
+    return result;
+}
+
+void LauncherApp::SetGameAddress(const std::string& address) {
+    m_gameAddress = address;
+    kolib::Log(kolib::kLogInfo, "game address: %s", address.c_str());
+}
+
+int LauncherApp::RunGameFlow() {
+    // The loading window and the game window come later; until then the flow has nothing to run.
+    kolib::Log(kolib::kLogInfo,
+               "game flow: the loading and game windows are not part of this build; "
+               "nothing runs for %s",
+               m_gameAddress.c_str());
+    return 0;
+}
+
+std::unique_ptr<platform::ui::CImage> LauncherApp::LoadPackageImage(const std::string& name) {
+    std::unique_ptr<platform::ui::CImage> image;
+    app::LoadPackageImage(m_config, name, image);
+    return image;
+}
+
+int LauncherApp::ExitInstance() {
+    // The windows go while the toolkit is still there.
+    m_launcher.reset();
+    m_launcherPicture.reset();
+    platform::ui::SetMessageBox(nullptr);
+    m_messageBox.reset();
+    kolib::Log(kolib::kLogInfo, "Launcher ending");
+    return 0;
+}
+
+}  // namespace app

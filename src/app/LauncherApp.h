@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LauncherConfig.h"
+#include "app/Startup.h"
+#include "platform/ui/Image.h"
+#include "windows/LauncherHost.h"
+
+namespace windows {
+class CLauncherTranslucentDlg;
+}
+namespace platform::ui {
+class CGtkMessageBox;
+}
+
+namespace app {
+
+// The application object: runs start-up, chooses and runs the front end, and holds the state the windows
+// share (game address, game parameters, CDN address, data directory, start-game flag, start-hidden
+// state). Exactly one exists, for the life of the process.
+class LauncherApp : public windows::ILauncherHost {
+public:
+    static LauncherApp& Instance();
+
+    // Start-up, the front end's modal run and the clean-up; answers the process exit code.
+    int Run(int argc, char** argv);
+
+    LauncherConfig& GetConfig() { return m_config; }
+    const Settings& GetSettings() const override { return m_config.GetSettings(); }
+    std::unique_ptr<platform::ui::CImage> LoadPackageImage(const std::string& name) override;
+
+    void SetGameAddress(const std::string& address) override;
+    const std::string& GetGameAddress() const { return m_gameAddress; }
+    int RunGameFlow() override;
+    int ShowLauncher();
+    bool IsStartHidden() const override { return m_startHidden; }
+    void SetStartHidden(bool hidden) override { m_startHidden = hidden; }
+    void SetStartGame() { m_startGame = true; }
+    const std::string& GetDataDirectory() const { return m_dataDirectory; }
+    void SetGameParams(const std::string& text) { m_gameParams = text; }
+    const std::string& GetGameParams() const { return m_gameParams; }
+    void SetCdnAddress(const std::string& address) { m_cdnAddress = address; }
+    const std::string& GetCdnAddress() const { return m_cdnAddress; }
+    std::string GetExecutablePath() const override { return m_executablePath; }
+
+private:
+    LauncherApp();
+    ~LauncherApp() override;
+
+    // Answers false when start-up ends the process (its message has been shown).
+    bool InitInstance(int argc, char** argv);
+    int RunFrontEnd();
+    int ExitInstance();
+
+    LauncherConfig m_config;
+    std::unique_ptr<platform::ui::CGtkMessageBox> m_messageBox;
+    std::unique_ptr<platform::ui::CImage> m_launcherPicture;
+    std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;
+    FrontEndDecision m_decision;
+    std::string m_executablePath;
+    std::string m_gameAddress;
+    std::string m_gameParams;
+    std::string m_cdnAddress;
+    std::string m_dataDirectory;
+    bool m_startGame = false;
+    bool m_startHidden = false;
+    bool m_hasDisplay = false;
+    int m_exitCode = 1;  // when start-up ends the process
+};
+
+}  // namespace app

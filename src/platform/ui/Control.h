@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/TopWindow.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace platform::ui {
+
+// A child control of a top-level window, placed at a pixel rectangle and known by its control id.
+// Destroying the object destroys its widget.
+class CControl {
+public:
+    CControl() = default;
+    virtual ~CControl();
+    CControl(const CControl&) = delete;
+    CControl& operator=(const CControl&) = delete;
+
+    int GetId() const { return m_id; }
+    CTopWindow* GetParent() const { return m_parent; }
+    GtkWidget* Widget() const { return m_widget; }
+    bool IsCreated() const { return m_widget != nullptr; }
+    Rect GetBounds() const { return m_bounds; }
+
+    void SetVisible(bool visible);
+    bool IsVisible() const;
+    void DestroyControl();
+
+    // The parent window is going away first (CTopWindow calls this).
+    void DetachFromParent() { m_parent = nullptr; }
+
+protected:
+    // Places `widget` into the parent's surface and takes it over.
+    bool AttachWidget(CTopWindow* parent, GtkWidget* widget, const Rect& bounds, int id, bool visible);
+    // Tells the parent window that this control was activated (its command is the control id).
+    void ReportCommand();
+
+private:
+    static void OnDestroySignal(GtkWidget* widget, CControl* self);
+    GtkWidget* m_widget = nullptr;
+    CTopWindow* m_parent = nullptr;
+    Rect m_bounds;
+    int m_id = 0;
+};
+
+// A control that paints itself and follows the mouse: presses, releases, moves, leaving, focus loss and
+// keys arrive at the handlers. While the left button is held after a press on the control, the control
+// keeps receiving the moves and the release wherever the pointer goes.
+class CPaintControl : public CControl {
+public:
+    bool Create(CTopWindow* parent, const Rect& bounds, int id, bool visible);
+    void Invalidate();
+    bool HasFocus() const;
+    bool IsEnabled() const;
+    void SetEnabled(bool enabled);
+    void SetToolTip(const std::string& text);
+    // True when the pointer position (control coordinates) lies on the control.
+    bool IsOver(int x, int y) const;
+
+protected:
+    virtual void OnDraw(cairo_t* /*cr*/, int /*width*/, int /*height*/) {}
+    virtual void OnButtonDown(const MouseEvent& /*event*/) {}
+    virtual void OnButtonUp(const MouseEvent& /*event*/) {}
+    virtual void OnMouseMove(int /*x*/, int /*y*/) {}
+    virtual void OnMouseLeave() {}
+    virtual void OnFocusLost() {}
+    virtual bool OnKey(const KeyEvent& /*key*/) { return false; }
+
+private:
+    static int OnDrawSignal(GtkWidget* widget, cairo_t* cr, CPaintControl* self);
+    static int OnButtonPressSignal(GtkWidget* widget, void* event, CPaintControl* self);
+    static int OnButtonReleaseSignal(GtkWidget* widget, void* event, CPaintControl* self);
+    static int OnMotionSignal(GtkWidget* widget, void* event, CPaintControl* self);
+    static int OnLeaveSignal(GtkWidget* widget, void* event, CPaintControl* self);
+    static int OnFocusOutSignal(GtkWidget* widget, void* event, CPaintControl* self);
+    static int OnKeySignal(GtkWidget* widget, void* event, CPaintControl* self);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,45 @@
+#include "platform/ui/GtkMessageBox.h"
+
+#include <gtk/gtk.h>
+
+#include "base/Log.h"
+#include "platform/ui/TopWindow.h"
+
+namespace platform::ui {
+
+namespace {
+
+GtkWidget* NewMessageDialog(CTopWindow* owner, const std::string& text, const std::string& caption,
+                            GtkButtonsType buttons) {
+    GtkWindow* parent =
+        owner != nullptr && owner->Widget() != nullptr ? GTK_WINDOW(owner->Widget()) : nullptr;
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, buttons, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    return dialog;
+}
+
+}  // namespace
+
+void CGtkMessageBox::Show(const std::string& text, const std::string& caption) {
+    GtkWidget* dialog = NewMessageDialog(nullptr, text, caption, GTK_BUTTONS_OK);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
+bool AskOkCancel(CTopWindow* owner, const std::string& text, const std::string& caption) {
+    GtkWidget* dialog = NewMessageDialog(owner, text, caption, GTK_BUTTONS_NONE);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
+    GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    gtk_widget_grab_focus(cancel);
+    kolib::Log(kolib::kLogInfo, "question: %s / %s", text.c_str(), caption.c_str());
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    kolib::Log(kolib::kLogInfo, "question answered: %s", response == GTK_RESPONSE_OK ? "OK" : "Cancel");
+    return response == GTK_RESPONSE_OK;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,432 @@
+#include "platform/ui/TopWindow.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+
+namespace platform::ui {
+
+namespace {
+
+KeyCode TranslateKey(guint keyval) {
+    switch (keyval) {
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            return KeyCode::kReturn;
+        case GDK_KEY_Escape:
+            return KeyCode::kEscape;
+        case GDK_KEY_space:
+            return KeyCode::kSpace;
+        default:
+            break;
+    }
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + static_cast<int>(keyval - GDK_KEY_F1));
+    }
+    return KeyCode::kOther;
+}
+
+cairo_region_t* RegionFromRects(const std::vector<Rect>& rects) {
+    std::vector<cairo_rectangle_int_t> boxes;
+    boxes.reserve(rects.size());
+    for (const Rect& r : rects) {
+        if (!r.Empty()) {
+            boxes.push_back(cairo_rectangle_int_t{r.x, r.y, r.width, r.height});
+        }
+    }
+    return cairo_region_create_rectangles(boxes.data(), static_cast<int>(boxes.size()));
+}
+
+}  // namespace
+
+CTopWindow::CTopWindow() = default;
+
+CTopWindow::~CTopWindow() {
+    for (CControl* control : m_controls) {
+        control->DetachFromParent();
+    }
+    m_controls.clear();
+    DestroyWindow();
+    if (m_pictureRegion != nullptr) {
+        cairo_region_destroy(m_pictureRegion);
+    }
+}
+
+bool CTopWindow::CreateWindow(const WindowOptions& options) {
+    if (m_window != nullptr) {
+        return true;
+    }
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (m_window == nullptr) {
+        return false;
+    }
+    m_transparent = options.transparent;
+    m_bounds = options.bounds;
+    GtkWindow* window = GTK_WINDOW(m_window);
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_decorated(window, FALSE);
+    gtk_window_set_resizable(window, FALSE);
+    gtk_widget_set_app_paintable(m_window, TRUE);
+    if (options.transparent) {
+        GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_window));
+        if (visual != nullptr) {
+            gtk_widget_set_visual(m_window, visual);
+        }
+    }
+    if (options.owner != nullptr && options.owner->m_window != nullptr) {
+        gtk_window_set_transient_for(window, GTK_WINDOW(options.owner->m_window));
+        m_owner = options.owner;
+        m_owner->m_owned.push_back(this);
+    }
+    if (!options.taskbarEntry || options.owner != nullptr) {
+        gtk_window_set_skip_taskbar_hint(window, TRUE);
+        gtk_window_set_skip_pager_hint(window, TRUE);
+    }
+    gtk_widget_set_size_request(m_window, std::max(1, m_bounds.width), std::max(1, m_bounds.height));
+    gtk_window_set_default_size(window, std::max(1, m_bounds.width), std::max(1, m_bounds.height));
+    gtk_window_move(window, m_bounds.x, m_bounds.y);
+
+    m_fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
+    gtk_widget_show(m_fixed);
+
+    gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+    g_signal_connect(m_window, "draw", G_CALLBACK(OnDrawSignal), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeySignal), this);
+    g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnButtonSignal), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigureSignal), this);
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDeleteSignal), this);
+    g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeSignal), this);
+    g_signal_connect(m_window, "destroy", G_CALLBACK(OnDestroySignal), this);
+    gtk_widget_realize(m_window);
+    return true;
+}
+
+void CTopWindow::DestroyWindow() {
+    if (m_loop != nullptr) {
+        EndModal(kResultCancel);
+    }
+    if (m_owner != nullptr) {
+        std::erase(m_owner->m_owned, this);
+        m_owner = nullptr;
+    }
+    for (CTopWindow* owned : m_owned) {
+        owned->m_owner = nullptr;
+    }
+    m_owned.clear();
+    if (m_window != nullptr) {
+        GtkWidget* window = m_window;
+        g_signal_handlers_disconnect_by_data(window, this);
+        m_window = nullptr;
+        m_fixed = nullptr;
+        gtk_widget_destroy(window);
+    }
+}
+
+void CTopWindow::OnDestroySignal(GtkWidget* /*widget*/, CTopWindow* self) {
+    // Destroyed by the toolkit (not through DestroyWindow): forget the widgets.
+    self->m_window = nullptr;
+    self->m_fixed = nullptr;
+}
+
+void CTopWindow::SetTitle(const std::string& title) {
+    if (m_window != nullptr) {
+        gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
+    }
+}
+
+std::string CTopWindow::GetTitle() const {
+    const char* title = m_window != nullptr ? gtk_window_get_title(GTK_WINDOW(m_window)) : nullptr;
+    return title != nullptr ? title : "";
+}
+
+void CTopWindow::Move(int x, int y) {
+    if (m_window == nullptr) {
+        return;
+    }
+    const bool moved = x != m_bounds.x || y != m_bounds.y;
+    m_bounds.x = x;
+    m_bounds.y = y;
+    gtk_window_move(GTK_WINDOW(m_window), x, y);
+    if (moved) {
+        OnMoved(x, y);
+    }
+}
+
+void CTopWindow::Resize(int width, int height) {
+    if (m_window == nullptr) {
+        return;
+    }
+    const bool resized = width != m_bounds.width || height != m_bounds.height;
+    m_bounds.width = width;
+    m_bounds.height = height;
+    gtk_widget_set_size_request(m_window, std::max(1, width), std::max(1, height));
+    gtk_window_resize(GTK_WINDOW(m_window), std::max(1, width), std::max(1, height));
+    if (resized) {
+        OnResized(width, height);
+    }
+}
+
+void CTopWindow::Show() {
+    if (m_window == nullptr || !OnBeforeShow()) {
+        return;
+    }
+    // A window that was minimised comes back as well.
+    gtk_window_move(GTK_WINDOW(m_window), m_bounds.x, m_bounds.y);
+    gtk_widget_show(m_window);
+    gtk_window_deiconify(GTK_WINDOW(m_window));
+    ApplyShape();
+    // Owned windows stay above their owner even where no window manager keeps them there.
+    for (CTopWindow* owned : m_owned) {
+        if (owned->IsShown()) {
+            owned->Raise();
+        }
+    }
+}
+
+void CTopWindow::Raise() {
+    if (m_window != nullptr && gtk_widget_get_realized(m_window)) {
+        gdk_window_raise(gtk_widget_get_window(m_window));
+    }
+}
+
+void CTopWindow::Hide() {
+    if (m_window != nullptr) {
+        gtk_widget_hide(m_window);
+    }
+}
+
+bool CTopWindow::IsShown() const {
+    return m_window != nullptr && gtk_widget_get_visible(m_window);
+}
+
+void CTopWindow::Minimise() {
+    if (m_window != nullptr) {
+        gtk_window_iconify(GTK_WINDOW(m_window));
+    }
+}
+
+bool CTopWindow::IsMinimised() const {
+    GdkWindow* window = m_window != nullptr ? gtk_widget_get_window(m_window) : nullptr;
+    return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+void CTopWindow::Close() {
+    OnClose();
+}
+
+int CTopWindow::RunModal() {
+    if (m_modalEnded) {
+        m_modalEnded = false;
+        return m_modalResult;
+    }
+    Show();
+    m_loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(m_loop);
+    g_main_loop_unref(m_loop);
+    m_loop = nullptr;
+    m_modalEnded = false;
+    return m_modalResult;
+}
+
+void CTopWindow::EndModal(int result) {
+    m_modalResult = result;
+    m_modalEnded = true;
+    Hide();
+    if (m_loop != nullptr) {
+        g_main_loop_quit(m_loop);
+    }
+}
+
+void CTopWindow::BeginMoveDrag(const MouseEvent& press) {
+    if (m_window != nullptr) {
+        gtk_window_begin_move_drag(GTK_WINDOW(m_window), press.button, press.rootX, press.rootY, press.time);
+    }
+}
+
+void CTopWindow::SetPicture(const CImage* picture) {
+    m_picture = picture;
+    if (m_pictureRegion != nullptr) {
+        cairo_region_destroy(m_pictureRegion);
+        m_pictureRegion = nullptr;
+    }
+    if (picture != nullptr) {
+        // Every pixel that is not fully transparent belongs to the window.
+        const std::vector<unsigned char> alpha = picture->Alpha();
+        m_pictureRegion = RegionFromRects(OpaqueRuns(alpha.data(), picture->Width(), picture->Height(), 0));
+    }
+    ApplyShape();
+    Invalidate();
+}
+
+void CTopWindow::Invalidate() {
+    if (m_window != nullptr) {
+        gtk_widget_queue_draw(m_window);
+    }
+}
+
+void CTopWindow::UpdateShape() {
+    ApplyShape();
+    Invalidate();
+}
+
+void CTopWindow::ApplyShape() {
+    if (m_window == nullptr || !gtk_widget_get_realized(m_window)) {
+        return;
+    }
+    cairo_region_t* region = nullptr;
+    if (m_picture != nullptr && m_pictureRegion != nullptr) {
+        region = cairo_region_copy(m_pictureRegion);
+    } else if (m_transparent) {
+        std::vector<Rect> areas;
+        for (const CControl* control : m_controls) {
+            if (control->IsVisible()) {
+                areas.push_back(control->GetBounds());
+            }
+        }
+        CollectPaintedAreas(areas);
+        region = RegionFromRects(areas);
+    }
+    gtk_widget_input_shape_combine_region(m_window, region);
+    // Without a compositor the see-through pixels would show black: cut them away.
+    gtk_widget_shape_combine_region(m_window, IsScreenComposited() ? nullptr : region);
+    if (region != nullptr) {
+        cairo_region_destroy(region);
+    }
+}
+
+void CTopWindow::AddControl(CControl* control) {
+    if (std::find(m_controls.begin(), m_controls.end(), control) == m_controls.end()) {
+        m_controls.push_back(control);
+    }
+}
+
+void CTopWindow::RemoveControl(CControl* control) {
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
+}
+
+int CTopWindow::OnDrawSignal(GtkWidget* /*widget*/, cairo_t* cr, CTopWindow* self) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (self->m_transparent) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    } else {
+        cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
+    }
+    cairo_paint(cr);
+    if (self->m_picture != nullptr) {
+        cairo_set_source_surface(cr, self->m_picture->Surface(), 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    cairo_save(cr);
+    self->OnPaint(cr);
+    cairo_restore(cr);
+    return FALSE;  // the children are drawn next
+}
+
+int CTopWindow::OnKeySignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
+    const auto* key = static_cast<GdkEventKey*>(event);
+    KeyEvent translated;
+    translated.code = TranslateKey(key->keyval);
+    translated.ctrl = (key->state & GDK_CONTROL_MASK) != 0;
+    translated.shift = (key->state & GDK_SHIFT_MASK) != 0;
+    translated.alt = (key->state & GDK_MOD1_MASK) != 0;
+    return self->OnKeyDown(translated) ? TRUE : FALSE;
+}
+
+int CTopWindow::OnButtonSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
+    const auto* button = static_cast<GdkEventButton*>(event);
+    if (button->type != GDK_BUTTON_PRESS) {
+        return FALSE;
+    }
+    MouseEvent press;
+    press.button = static_cast<int>(button->button);
+    press.x = static_cast<int>(button->x);
+    press.y = static_cast<int>(button->y);
+    press.rootX = static_cast<int>(button->x_root);
+    press.rootY = static_cast<int>(button->y_root);
+    press.time = button->time;
+    self->OnMouseDown(press);
+    return FALSE;
+}
+
+int CTopWindow::OnConfigureSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
+    const auto* configure = static_cast<GdkEventConfigure*>(event);
+    int x = configure->x;
+    int y = configure->y;
+    // The event may carry parent-relative coordinates under a reparenting window manager.
+    if (GdkWindow* window = gtk_widget_get_window(self->m_window)) {
+        gdk_window_get_root_origin(window, &x, &y);
+    }
+    if (x != self->m_bounds.x || y != self->m_bounds.y) {
+        self->m_bounds.x = x;
+        self->m_bounds.y = y;
+        self->OnMoved(x, y);
+    }
+    if (configure->width != self->m_bounds.width || configure->height != self->m_bounds.height) {
+        self->m_bounds.width = configure->width;
+        self->m_bounds.height = configure->height;
+        self->OnResized(configure->width, configure->height);
+    }
+    return FALSE;
+}
+
+int CTopWindow::OnDeleteSignal(GtkWidget* /*widget*/, void* /*event*/, CTopWindow* self) {
+    self->OnClose();
+    return TRUE;  // the window object decides when the window goes
+}
+
+void CTopWindow::OnRealizeSignal(GtkWidget* /*widget*/, CTopWindow* self) {
+    self->ApplyShape();
+}
+
+bool InitToolkit(int* argc, char*** argv) {
+    return gtk_init_check(argc, argv) != FALSE;
+}
+
+Rect GetWorkArea() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) {
+        return Rect{0, 0, 1024, 768};
+    }
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor == nullptr) {
+        return Rect{0, 0, 1024, 768};
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return Rect{area.x, area.y, area.width, area.height};
+}
+
+bool IsScreenComposited() {
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen != nullptr && gdk_screen_is_composited(screen);
+}
+
+void ProcessPendingEvents() {
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+    }
+}
+
+Point GetPointerPosition() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    Point point;
+    if (pointer != nullptr) {
+        gdk_device_get_position(pointer, nullptr, &point.x, &point.y);
+    }
+    return point;
+}
+
+}  // namespace platform::ui

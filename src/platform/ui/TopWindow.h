@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Keys.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _cairo_region cairo_region_t;
+
+namespace platform::ui {
+
+class CControl;
+class CImage;
+class CTopWindow;
+
+// Results of a modal run, as the dialogs report them.
+inline constexpr int kResultOk = 1;
+inline constexpr int kResultCancel = 2;
+
+struct MouseEvent {
+    int button = 1;    // 1 left, 2 middle, 3 right
+    int x = 0, y = 0;  // in window coordinates
+    int rootX = 0, rootY = 0;
+    unsigned time = 0;
+};
+
+// How a top-level window looks to the window system.
+struct WindowOptions {
+    Rect bounds;
+    std::string title;
+    // Per-pixel transparency: the window starts see-through and shows only what it paints. Where the
+    // screen has no compositor, a shape cuts away what is not painted.
+    bool transparent = false;
+    // Own entry in the taskbar (an owned window never has one).
+    bool taskbarEntry = true;
+    CTopWindow* owner = nullptr;  // kept above its owner, minimised and closed with the pair's logic
+};
+
+// A top-level window of the client: created hidden, placed in pixels, shown, hidden, minimised, run
+// modally, closed. It holds child controls at pixel rectangles and passes their commands, its keys and
+// its mouse presses to the overridable handlers before any child sees the keys.
+//
+// The window decides what the user can see and click:
+//  - with a picture (SetPicture), the picture is the whole window; its transparent pixels are neither
+//    drawn nor hit;
+//  - a transparent window without a picture shows and takes input only over its visible controls and
+//    the areas it paints itself (CollectPaintedAreas); the rest lets clicks through to what lies below.
+class CTopWindow {
+public:
+    CTopWindow();
+    virtual ~CTopWindow();
+    CTopWindow(const CTopWindow&) = delete;
+    CTopWindow& operator=(const CTopWindow&) = delete;
+
+    bool CreateWindow(const WindowOptions& options);
+    bool IsCreated() const { return m_window != nullptr; }
+    void DestroyWindow();
+    GtkWidget* Widget() const { return m_window; }
+    GtkWidget* Container() const { return m_fixed; }
+
+    void SetTitle(const std::string& title);
+    std::string GetTitle() const;
+    void Move(int x, int y);
+    void Resize(int width, int height);
+    // The last position and size the window was given or reported.
+    Rect GetBounds() const { return m_bounds; }
+
+    // Shows the window unless OnBeforeShow refuses it.
+    void Show();
+    void Hide();
+    bool IsShown() const;
+    void Minimise();
+    bool IsMinimised() const;
+
+    // Asks the window to close, as the window system's close does: OnClose decides.
+    void Close();
+    // Shows the window and runs a nested event loop until EndModal; answers the result. Answers at once
+    // when EndModal was called before the run.
+    int RunModal();
+    // Hides the window and ends its modal run with `result`.
+    void EndModal(int result);
+    bool IsModalEnded() const { return m_modalEnded; }
+
+    // Starts the window system's move of the window, following the pointer from a press.
+    void BeginMoveDrag(const MouseEvent& press);
+
+    // The whole window content is `picture` (not owned; null removes it); repaints and reshapes.
+    void SetPicture(const CImage* picture);
+    void Invalidate();
+    // Recomputes which parts of the window are shown and hit (controls shown or hidden, painted areas
+    // changed).
+    void UpdateShape();
+
+    // A command from a child control (its id); runs OnCommand.
+    void SendCommand(int id) { OnCommand(id); }
+
+    // Child control bookkeeping (CControl calls these).
+    void AddControl(CControl* control);
+    void RemoveControl(CControl* control);
+    const std::vector<CControl*>& Controls() const { return m_controls; }
+
+    // Puts the window above its siblings.
+    void Raise();
+
+protected:
+    virtual void OnPaint(cairo_t* /*cr*/) {}
+    // Keys reach the window before the control that has the focus; true consumes the key.
+    virtual bool OnKeyDown(const KeyEvent& /*key*/) { return false; }
+    // A press on the window itself (not on a control).
+    virtual void OnMouseDown(const MouseEvent& /*event*/) {}
+    virtual void OnMoved(int /*x*/, int /*y*/) {}
+    virtual void OnResized(int /*width*/, int /*height*/) {}
+    // Called before every show; false keeps the window hidden.
+    virtual bool OnBeforeShow() { return true; }
+    // The close request of the window system or of Close(); by default ends the modal run with cancel.
+    virtual void OnClose() { EndModal(kResultCancel); }
+    virtual void OnCommand(int /*id*/) {}
+    // Areas (window coordinates) that a transparent window paints itself and that must stay visible.
+    virtual void CollectPaintedAreas(std::vector<Rect>& /*areas*/) const {}
+
+private:
+    static int OnDrawSignal(GtkWidget* widget, cairo_t* cr, CTopWindow* self);
+    static int OnKeySignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static int OnButtonSignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static int OnConfigureSignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static int OnDeleteSignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static void OnRealizeSignal(GtkWidget* widget, CTopWindow* self);
+    static void OnDestroySignal(GtkWidget* widget, CTopWindow* self);
+    void ApplyShape();
+
+    GtkWidget* m_window = nullptr;
+    GtkWidget* m_fixed = nullptr;
+    GMainLoop* m_loop = nullptr;
+    const CImage* m_picture = nullptr;
+    cairo_region_t* m_pictureRegion = nullptr;
+    Rect m_bounds;
+    bool m_transparent = false;
+    bool m_modalEnded = false;
+    int m_modalResult = 0;
+    std::vector<CControl*> m_controls;
+    CTopWindow* m_owner = nullptr;
+    std::vector<CTopWindow*> m_owned;  // windows created with this one as owner: kept above it
+};
+
+// Prepares the window toolkit; false when there is no display to show windows on.
+bool InitToolkit(int* argc, char*** argv);
+// The work area of the primary monitor (the screen less panels).
+Rect GetWorkArea();
+// Whether the screen blends per-pixel transparency (a compositor runs).
+bool IsScreenComposited();
+// Runs pending window events without blocking.
+void ProcessPendingEvents();
+// The pointer position on the screen.
+Point GetPointerPosition();
+
+}  // namespace platform::ui

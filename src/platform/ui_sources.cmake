@@ -1,0 +1,14 @@
+# The window and web parts of the platform layer (GTK 3, WebKitGTK); the rest is in sources.cmake.
+target_sources(launcher_ui PRIVATE
+    platform/ui/Geometry.cpp
+    platform/ui/Image.cpp
+    platform/ui/Text.cpp
+    platform/ui/TopWindow.cpp
+    platform/ui/Control.cpp
+    platform/ui/GtkMessageBox.cpp
+    platform/ui/TrayIcon.cpp
+    platform/ui/PopupMenu.cpp
+    platform/ui/Timer.cpp
+    platform/ui/DefaultHandler.cpp
+    platform/web/WebView.cpp
+)

@@ -1,0 +1,281 @@
+#include "skin/SkinButton.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "platform/ui/DefaultHandler.h"
+#include "platform/ui/Text.h"
+
+namespace skin {
+
+using platform::ui::CImage;
+using platform::ui::Rect;
+
+namespace {
+
+constexpr uint32_t kButtonFace = 0xF0F0F0;
+constexpr uint32_t kHighlight = 0xFFFFFF;
+constexpr uint32_t kGreyText = 0x6D6D6D;
+constexpr uint32_t kShadow = 0xA0A0A0;
+constexpr uint32_t kMaskTransparent = 0xFF00FF;
+const platform::ui::FontSpec kCaptionFont{15, false};
+
+void FillFace(cairo_t* cr, int width, int height) {
+    platform::ui::SetSourceColour(cr, kButtonFace);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+}
+
+void DrawEdge(cairo_t* cr, int width, int height, bool sunken) {
+    cairo_set_line_width(cr, 1);
+    platform::ui::SetSourceColour(cr, sunken ? kShadow : kHighlight);
+    cairo_move_to(cr, 0.5, height - 0.5);
+    cairo_line_to(cr, 0.5, 0.5);
+    cairo_line_to(cr, width - 0.5, 0.5);
+    cairo_stroke(cr);
+    platform::ui::SetSourceColour(cr, sunken ? kHighlight : kShadow);
+    cairo_move_to(cr, width - 0.5, 0.5);
+    cairo_line_to(cr, width - 0.5, height - 0.5);
+    cairo_line_to(cr, 0.5, height - 0.5);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+bool CxSkinButton::Create(platform::ui::CTopWindow* parent, const std::string& caption, const Rect& bounds,
+                          int id, bool visible, ButtonKind kind) {
+    m_caption = caption;
+    m_logic.SetKind(kind);
+    return CPaintControl::Create(parent, bounds, id, visible);
+}
+
+void CxSkinButton::SetStateImages(ImagePtr normal, ImagePtr pressed, ImagePtr hover, ImagePtr disabled,
+                                  ImagePtr focus, ImagePtr mask, int drawMode, bool border, int focusMargin) {
+    m_normal = std::move(normal);
+    m_pressed = std::move(pressed);
+    m_hover = std::move(hover);
+    m_disabled = std::move(disabled);
+    m_focus = std::move(focus);
+    m_mask = std::move(mask);
+    m_drawMode = std::clamp(drawMode, kDrawNatural, kDrawTile);
+    m_border = border;
+    m_focusMargin = std::max(0, focusMargin);
+    m_maskRegion.clear();
+    m_maskShapeApplied = false;
+    if (m_mask) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(m_mask->Width()) * m_mask->Height());
+        for (int y = 0; y < m_mask->Height(); ++y) {
+            for (int x = 0; x < m_mask->Width(); ++x) {
+                pixels[static_cast<size_t>(y) * m_mask->Width() + x] = m_mask->PixelAt(x, y);
+            }
+        }
+        m_maskRegion = RegionFromMask(pixels.data(), m_mask->Width(), m_mask->Height(), kMaskTransparent);
+        if (m_drawMode == kDrawNatural && Widget() != nullptr) {
+            gtk_widget_set_size_request(Widget(), m_mask->Width(), m_mask->Height());
+        }
+        ApplyMaskShape();
+    }
+    Invalidate();
+}
+
+void CxSkinButton::ApplyMaskShape() {
+    if (Widget() == nullptr || !gtk_widget_get_realized(Widget()) || m_maskRegion.empty()) {
+        return;
+    }
+    std::vector<cairo_rectangle_int_t> boxes;
+    for (const Rect& r : m_maskRegion) {
+        boxes.push_back(cairo_rectangle_int_t{r.x, r.y, r.width, r.height});
+    }
+    cairo_region_t* region = cairo_region_create_rectangles(boxes.data(), static_cast<int>(boxes.size()));
+    gtk_widget_input_shape_combine_region(Widget(), region);
+    cairo_region_destroy(region);
+    m_maskShapeApplied = true;
+}
+
+uint32_t CxSkinButton::SetCaptionColor(uint32_t colour) {
+    const uint32_t previous = m_captionColour;
+    m_captionColour = colour;
+    Invalidate();
+    return previous;
+}
+
+void CxSkinButton::SetCaption(const std::string& caption) {
+    m_caption = caption;
+    Invalidate();
+}
+
+void CxSkinButton::SetCheck(bool checked) {
+    Apply(m_logic.SetCheck(checked));
+}
+
+void CxSkinButton::DrawPicture(cairo_t* cr, const CImage& image, int width, int height) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    if (m_drawMode == kDrawTile) {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.Surface());
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_restore(cr);
+        return;
+    }
+    if (m_drawMode == kDrawStretch && image.Width() > 0 && image.Height() > 0) {
+        cairo_scale(cr, static_cast<double>(width) / image.Width(),
+                    static_cast<double>(height) / image.Height());
+    }
+    cairo_set_source_surface(cr, image.Surface(), 0, 0);
+    if (m_mask) {
+        // The mask's white pixels let the background through; the others show the picture.
+        std::unique_ptr<CImage> alpha = CImage::Create(m_mask->Width(), m_mask->Height());
+        if (alpha) {
+            cairo_t* mcr = cairo_create(alpha->Surface());
+            for (int y = 0; y < m_mask->Height(); ++y) {
+                for (int x = 0; x < m_mask->Width(); ++x) {
+                    if ((m_mask->PixelAt(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                        cairo_rectangle(mcr, x, y, 1, 1);
+                    }
+                }
+            }
+            cairo_set_source_rgba(mcr, 0, 0, 0, 1);
+            cairo_fill(mcr);
+            cairo_destroy(mcr);
+            cairo_mask_surface(cr, alpha->Surface(), 0, 0);
+        }
+    } else {
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+}
+
+void CxSkinButton::OnDraw(cairo_t* cr, int width, int height) {
+    if (m_mask && !m_maskShapeApplied) {
+        ApplyMaskShape();
+    }
+    ButtonLook look;
+    look.enabled = IsEnabled();
+    look.focused = HasFocus();
+    look.haveNormal = m_normal != nullptr;
+    look.havePressed = m_pressed != nullptr;
+    look.haveHover = m_hover != nullptr;
+    look.haveFocus = m_focus != nullptr;
+    look.haveDisabled = m_disabled != nullptr;
+    const ButtonPicture picture = m_logic.Picture(look);
+    Rect caption{m_focusMargin + 2, 0, width - 2 * (m_focusMargin + 2), height};
+
+    const CImage* image = nullptr;
+    switch (picture) {
+        case ButtonPicture::kNormal:
+            image = m_normal.get();
+            break;
+        case ButtonPicture::kPressed:
+            image = m_pressed.get();
+            break;
+        case ButtonPicture::kHover:
+            image = m_hover.get();
+            break;
+        case ButtonPicture::kFocus:
+            image = m_focus.get();
+            break;
+        case ButtonPicture::kDisabled:
+            image = m_disabled.get();
+            break;
+        case ButtonPicture::kFace:
+            break;
+    }
+    if (image != nullptr) {
+        DrawPicture(cr, *image, width, height);
+    } else {
+        FillFace(cr, width, height);
+    }
+
+    if (!look.enabled) {
+        if (m_border) {
+            DrawEdge(cr, width, height, false);
+        }
+        platform::ui::DrawTextCentred(cr, m_caption, kCaptionFont, caption, kHighlight);
+        caption.x -= 1;
+        caption.y -= 1;
+        platform::ui::DrawTextCentred(cr, m_caption, kCaptionFont, caption, kGreyText);
+        return;
+    }
+    const bool down = m_logic.IsPushed() || m_logic.IsChecked();
+    if (down) {
+        caption.x += 1;
+        caption.y += 1;
+    }
+    if (m_border) {
+        DrawEdge(cr, width, height, down);
+    }
+    if (look.focused && m_focusMargin > 0) {
+        const double dash = 1.0;
+        cairo_save(cr);
+        cairo_set_dash(cr, &dash, 1, 0);
+        cairo_set_line_width(cr, 1);
+        platform::ui::SetSourceColour(cr, 0x000000);
+        cairo_rectangle(cr, m_focusMargin + 0.5, m_focusMargin + 0.5, width - 2 * m_focusMargin - 1,
+                        height - 2 * m_focusMargin - 1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    platform::ui::DrawTextCentred(cr, m_caption, kCaptionFont, caption, m_captionColour);
+}
+
+void CxSkinButton::Apply(const CSkinButtonLogic::Effects& effects) {
+    if (effects.uncheckOthers && GetParent() != nullptr) {
+        // Radio buttons of one window form one group.
+        for (platform::ui::CControl* control : GetParent()->Controls()) {
+            auto* other = dynamic_cast<CxSkinButton*>(control);
+            if (other != nullptr && other != this && other->m_logic.Kind() == ButtonKind::kRadio) {
+                other->Apply(other->m_logic.Uncheck());
+            }
+        }
+    }
+    if (effects.redraw) {
+        Invalidate();
+    }
+    if (effects.openUrl) {
+        // A link that cannot be opened is ignored: the button still behaves as pressed.
+        platform::ui::OpenWithDefaultHandler(m_logic.Url());
+    }
+    if (effects.click) {
+        ReportCommand();
+    }
+}
+
+void CxSkinButton::OnButtonDown(const platform::ui::MouseEvent& event) {
+    if (event.button == 1) {
+        Apply(m_logic.Press());
+    }
+}
+
+void CxSkinButton::OnButtonUp(const platform::ui::MouseEvent& event) {
+    if (event.button == 1) {
+        Apply(m_logic.Release(IsOver(event.x, event.y)));
+    }
+}
+
+void CxSkinButton::OnMouseMove(int x, int y) {
+    Apply(m_logic.Move(IsOver(x, y)));
+}
+
+void CxSkinButton::OnMouseLeave() {
+    Apply(m_logic.Leave());
+}
+
+void CxSkinButton::OnFocusLost() {
+    Apply(m_logic.FocusLost());
+}
+
+bool CxSkinButton::OnKey(const platform::ui::KeyEvent& key) {
+    if (key.code != platform::ui::KeyCode::kSpace) {
+        return false;
+    }
+    Apply(m_logic.SpaceKey());
+    return true;
+}
+
+}  // namespace skin

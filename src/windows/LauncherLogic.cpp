@@ -1,0 +1,117 @@
+#include "windows/LauncherLogic.h"
+
+#include <cstdio>
+
+#include "app/DesktopShortcut.h"
+
+namespace windows {
+
+std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<app::LinkRecord>& links) {
+    std::vector<LauncherControlPlan> plan;
+    int areas = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const app::LinkRecord& link = links[i];
+        LauncherControlPlan item;
+        item.record = i;
+        if (link.type == kLinkOpen || link.type == kLinkMinimise || link.type == kLinkClose) {
+            char name[64];
+            item.kind = LauncherControlPlan::Kind::kButton;
+            item.controlId = kLinkButtonIdBase + link.type;
+            item.bounds = platform::ui::Rect{link.x, link.y, 0, 0};
+            std::snprintf(name, sizeof(name), "config/%zu_n.png", i + 1);
+            item.normalPicture = name;
+            std::snprintf(name, sizeof(name), "config/%zu_d.png", i + 1);
+            item.pressedPicture = name;
+        } else if (link.type == kLinkHtmlArea) {
+            item.kind = LauncherControlPlan::Kind::kHtmlArea;
+            item.controlId = kHtmlAreaIdBase + areas++;
+            item.bounds = platform::ui::Rect{link.x, link.y, link.width, link.height};
+        } else {
+            continue;
+        }
+        plan.push_back(item);
+    }
+    return plan;
+}
+
+std::optional<std::string> GameAddressFromUrl(const std::string& url, const std::string& header) {
+    const size_t at = url.find(header);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    if (at == 0) {
+        return url.substr(header.size());
+    }
+    return url;
+}
+
+std::string ConfirmationCaption(const std::string& initname, const std::string& executablePath) {
+    // The same name the desktop launcher carries.
+    return app::ProgramName(initname, executablePath);
+}
+
+CompanionKeyAction FilterCompanionKey(const platform::ui::KeyEvent& key) {
+    return key.code == platform::ui::KeyCode::kF5 ? CompanionKeyAction::kReload : CompanionKeyAction::kPass;
+}
+
+bool ConsumePictureWindowKey(const platform::ui::KeyEvent& key) {
+    return platform::ui::IsFunctionKey(key.code) || key.ctrl || key.shift;
+}
+
+TrayAction DecideTrayAction(int iconId, platform::ui::TrayMouse mouse) {
+    if (iconId != kTrayIconId) {
+        return TrayAction::kIgnore;
+    }
+    switch (mouse) {
+        case platform::ui::TrayMouse::kLeftUp:
+        case platform::ui::TrayMouse::kLeftDoubleClick:
+            return TrayAction::kRestore;
+        case platform::ui::TrayMouse::kRightUp:
+            return TrayAction::kShowMenu;
+        case platform::ui::TrayMouse::kOther:
+            break;
+    }
+    return TrayAction::kNothing;
+}
+
+std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<app::LinkRecord>& links,
+                                                       size_t areaCount) {
+    std::vector<std::pair<size_t, std::string>> plan;
+    size_t area = 0;
+    for (const app::LinkRecord& link : links) {
+        if (link.type != kLinkHtmlArea) {
+            continue;
+        }
+        if (area >= areaCount) {
+            break;
+        }
+        plan.emplace_back(area++, link.url);
+    }
+    return plan;
+}
+
+std::string TrayTip(const std::string& text) {
+    constexpr size_t kMaxUnits = 127;
+    size_t units = 0;
+    size_t end = 0;
+    while (end < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[end]);
+        size_t length = 1;
+        if (lead >= 0xF0) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = 3;
+        } else if (lead >= 0xC0) {
+            length = 2;
+        }
+        const size_t needed = length == 4 ? 2 : 1;  // characters beyond the BMP take two units
+        if (units + needed > kMaxUnits || end + length > text.size()) {
+            break;
+        }
+        units += needed;
+        end += length;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace windows

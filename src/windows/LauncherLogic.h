@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Settings.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/TrayIcon.h"
+
+namespace windows {
+
+// Control ids and private numbers of the launcher window.
+inline constexpr int kHtmlAreaIdBase = 150;    // + index among the HTML areas
+inline constexpr int kLinkButtonIdBase = 200;  // + the link record's type
+inline constexpr int kLinkOpen = 1;
+inline constexpr int kLinkMinimise = 2;
+inline constexpr int kLinkClose = 3;
+inline constexpr int kLinkHtmlArea = 4;
+inline constexpr int kTrayIconId = 128;
+inline constexpr int kTrayMenuClose = 2;  // the tray menu's one item; the same number as cancel
+inline constexpr unsigned kLoadingTextColour = 0x777777;
+inline constexpr unsigned kLoadingTextBackground = 0x000000;
+inline constexpr int kLoadingTextHeight = 48;
+
+// One control the launcher makes from a link record.
+struct LauncherControlPlan {
+    enum class Kind { kButton, kHtmlArea };
+    Kind kind = Kind::kButton;
+    size_t record = 0;  // 0-based index of the link record
+    int controlId = 0;
+    platform::ui::Rect bounds;   // HTML areas: the record's rectangle; buttons: position only (size from
+                                 // the picture)
+    std::string normalPicture;   // buttons: "config/<n>_n.png", n the 1-based record number
+    std::string pressedPicture;  // buttons: "config/<n>_d.png"
+};
+
+// The controls of the link records, in record order; records of other types make nothing.
+std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<app::LinkRecord>& links);
+
+// The game address of a navigation: none when `header` does not occur in `url`; the rest after the
+// header when the url starts with it; the whole url when the header occurs further in. An empty header
+// occurs at the start of every url.
+std::optional<std::string> GameAddressFromUrl(const std::string& url, const std::string& header);
+
+// The caption of the launcher's questions: `initname`, or else the executable's file name without its
+// directory and without the part from its last ".".
+std::string ConfirmationCaption(const std::string& initname, const std::string& executablePath);
+
+// Keys on the companion: F5 reloads the pages (consumed); every other key goes on to the control that
+// has the focus (Enter and Escape are not dialog keys here).
+enum class CompanionKeyAction { kPass, kReload };
+CompanionKeyAction FilterCompanionKey(const platform::ui::KeyEvent& key);
+
+// Keys on the picture window: F1…F12, and any key while Ctrl or Shift is held, are swallowed.
+bool ConsumePictureWindowKey(const platform::ui::KeyEvent& key);
+
+// What a tray icon event asks the launcher to do.
+enum class TrayAction {
+    kIgnore,    // another icon's event: answered, nothing done
+    kRestore,   // left click or double click: leave the tray and show the launcher
+    kShowMenu,  // right click: the menu with the close item
+    kNothing,   // any other mouse event
+};
+TrayAction DecideTrayAction(int iconId, platform::ui::TrayMouse mouse);
+
+// Which address each HTML area loads on a reload: area k the url of the k-th HTML area record.
+std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<app::LinkRecord>& links,
+                                                       size_t areaCount);
+
+// The tip of the tray icon: the text cut to at most 127 UTF-16 units, never inside a character.
+std::string TrayTip(const std::string& text);
+
+}  // namespace windows

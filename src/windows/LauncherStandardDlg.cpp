@@ -1,0 +1,260 @@
+#include "windows/LauncherStandardDlg.h"
+
+#include "base/Log.h"
+#include "platform/ui/GtkMessageBox.h"
+#include "platform/ui/PopupMenu.h"
+#include "skin/TranslucentDialog.h"
+#include "windows/LauncherLogic.h"
+
+namespace windows {
+
+using platform::ui::CImage;
+using platform::ui::Rect;
+
+namespace {
+
+// The program's icon: a round badge, drawn rather than shipped so the executable carries no extra file.
+std::unique_ptr<CImage> MakeProgramIcon() {
+    std::unique_ptr<CImage> icon = CImage::Create(32, 32);
+    if (!icon) {
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(icon->Surface());
+    cairo_arc(cr, 16, 16, 15, 0, 6.2832);
+    cairo_set_source_rgb(cr, 0.85, 0.45, 0.1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 12, 9);
+    cairo_line_to(cr, 23, 16);
+    cairo_line_to(cr, 12, 23);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return icon;
+}
+
+}  // namespace
+
+CLauncherStandardDlg::CLauncherStandardDlg(ILauncherHost& host) : m_host(host) {}
+
+CLauncherStandardDlg::~CLauncherStandardDlg() {
+    ReleaseControls();
+}
+
+bool CLauncherStandardDlg::OnInitDialog() {
+    m_completions = 0;
+    skin::CTranslucentDialog* owner = GetOwner();
+    if (owner == nullptr) {
+        return false;
+    }
+    const app::Settings& settings = m_host.GetSettings();
+    SetTitle(settings.title);
+    owner->SetTitle(settings.title);
+
+    const Rect text = platform::ui::MeasureText(settings.logintexts, m_textFont);
+    m_loadingTextArea = Rect{settings.loginTextX, settings.loginTextY, text.width, text.height};
+
+    for (const LauncherControlPlan& item : PlanLauncherControls(settings.links)) {
+        const app::LinkRecord& link = settings.links[item.record];
+        if (item.kind == LauncherControlPlan::Kind::kButton) {
+            std::unique_ptr<CImage> normal = m_host.LoadPackageImage(item.normalPicture);
+            if (!normal) {
+                return false;
+            }
+            auto button = std::make_unique<skin::CxSkinButton>();
+            const Rect bounds{link.x, link.y, normal->Width(), normal->Height()};
+            if (!button->Create(this, "", bounds, item.controlId, true)) {
+                return false;
+            }
+            std::unique_ptr<CImage> pressed = m_host.LoadPackageImage(item.pressedPicture);
+            if (!pressed) {
+                return false;
+            }
+            button->SetStateImages(std::move(normal), std::move(pressed), nullptr, nullptr, nullptr, nullptr,
+                                   skin::CxSkinButton::kDrawNatural);
+            button->SetLinkUrl(link.url);
+            button->SetButtonType(link.type);
+            m_buttons.push_back(std::move(button));
+        } else {
+            auto area = std::make_unique<embed::CWebBrowserEx>();
+            embed::CWebBrowserEx* view = area.get();
+            m_areas.push_back(std::move(area));
+            if (!view->Create(this, item.bounds, item.controlId, false)) {
+                return false;
+            }
+            const int id = item.controlId;
+            view->SetBeforeNavigateHandler([this, id](const std::string& url) { OnBeforeNavigate(id, url); });
+            view->SetPageCompleteHandler([this, id](const std::string& url) { OnDocumentComplete(id, url); });
+            // The tailoring is in place before the first load, so the area goes straight to its page: an
+            // empty page loaded first would complete at once and end the loading text too early.
+            view->AttachUIController();
+            view->Navigate(link.url);
+        }
+    }
+    kolib::Log(kolib::kLogInfo, "launcher: %zu link buttons, %zu HTML areas", m_buttons.size(),
+               m_areas.size());
+    return true;
+}
+
+void CLauncherStandardDlg::ReleaseControls() {
+    for (auto& button : m_buttons) {
+        button->DestroyControl();
+    }
+    m_buttons.clear();
+    for (auto& area : m_areas) {
+        area->DestroyControl();
+    }
+    m_areas.clear();
+    if (m_tray) {
+        m_tray->Remove();
+        m_tray.reset();
+    }
+}
+
+void CLauncherStandardDlg::OnDocumentComplete(int id, const std::string& /*url*/) {
+    // Only the first area speaks for the launcher.
+    if (id != kHtmlAreaIdBase) {
+        return;
+    }
+    ++m_completions;
+    if (m_completions == 1) {
+        m_pageLoaded = true;
+        for (auto& area : m_areas) {
+            area->SetVisible(true);
+        }
+        kolib::Log(kolib::kLogInfo, "launcher: first page complete, HTML areas shown");
+        UpdateShape();
+    }
+}
+
+void CLauncherStandardDlg::OnBeforeNavigate(int id, const std::string& url) {
+    if (id != kHtmlAreaIdBase) {
+        return;
+    }
+    const std::optional<std::string> address = GameAddressFromUrl(url, m_host.GetSettings().gameheader);
+    if (!address) {
+        return;
+    }
+    kolib::Log(kolib::kLogInfo, "launcher: game link %s, game address %s", url.c_str(), address->c_str());
+    m_host.SetGameAddress(*address);
+    OnOK();
+    m_host.RunGameFlow();
+}
+
+void CLauncherStandardDlg::OnPaint(cairo_t* cr) {
+    if (m_pageLoaded) {
+        return;
+    }
+    const app::Settings& settings = m_host.GetSettings();
+    const uint32_t background = kLoadingTextBackground;
+    platform::ui::DrawTextAt(cr, settings.logintexts, m_textFont, settings.loginTextX, settings.loginTextY,
+                             kLoadingTextColour, &background);
+}
+
+void CLauncherStandardDlg::CollectPaintedAreas(std::vector<Rect>& areas) const {
+    if (!m_pageLoaded && !m_loadingTextArea.Empty()) {
+        areas.push_back(m_loadingTextArea);
+    }
+}
+
+bool CLauncherStandardDlg::OnKeyDown(const platform::ui::KeyEvent& key) {
+    if (FilterCompanionKey(key) == CompanionKeyAction::kReload) {
+        Reload();
+        return true;
+    }
+    return false;
+}
+
+void CLauncherStandardDlg::Reload() {
+    // Each area loads its own record's page again.
+    for (const auto& [area, url] : PlanReload(m_host.GetSettings().links, m_areas.size())) {
+        kolib::Log(kolib::kLogInfo, "launcher: reload area %zu with %s", area, url.c_str());
+        m_areas[area]->Navigate(url);
+    }
+}
+
+bool CLauncherStandardDlg::OnBeforeShow() {
+    if (!m_host.IsStartHidden()) {
+        return true;
+    }
+    AddTrayIcon();
+    Hide();
+    if (GetOwner() != nullptr) {
+        GetOwner()->Hide();
+    }
+    return false;
+}
+
+void CLauncherStandardDlg::OnCommand(int id) {
+    switch (id) {
+        case kLinkButtonIdBase + kLinkMinimise:
+            kolib::Log(kolib::kLogInfo, "launcher: minimise");
+            Minimise();
+            if (GetOwner() != nullptr) {
+                GetOwner()->Minimise();
+            }
+            break;
+        case kLinkButtonIdBase + kLinkClose: {
+            const app::Settings& settings = m_host.GetSettings();
+            const std::string caption = ConfirmationCaption(settings.initname, m_host.GetExecutablePath());
+            if (platform::ui::AskOkCancel(this, settings.closeMsg, caption)) {
+                kolib::Log(kolib::kLogInfo, "launcher: closed by the user");
+                OnOK();
+            }
+            break;
+        }
+        case kTrayMenuClose:
+            kolib::Log(kolib::kLogInfo, "launcher: closed from the tray menu");
+            OnCancel();
+            break;
+        default:
+            break;
+    }
+}
+
+void CLauncherStandardDlg::AddTrayIcon() {
+    if (m_tray && m_tray->IsAdded()) {
+        return;
+    }
+    if (!m_icon) {
+        m_icon = MakeProgramIcon();
+    }
+    if (!m_tray) {
+        m_tray = platform::ui::CreateTrayIcon();
+    }
+    if (m_icon) {
+        m_tray->Add(kTrayIconId, *m_icon, TrayTip(m_host.GetSettings().notityTitle),
+                    [this](int iconId, platform::ui::TrayMouse mouse) { OnTrayEvent(iconId, mouse); });
+    }
+}
+
+void CLauncherStandardDlg::ShowPair() {
+    if (GetOwner() != nullptr) {
+        GetOwner()->Show();
+    }
+    Show();
+}
+
+void CLauncherStandardDlg::OnTrayEvent(int iconId, platform::ui::TrayMouse mouse) {
+    switch (DecideTrayAction(iconId, mouse)) {
+        case TrayAction::kRestore:
+            kolib::Log(kolib::kLogInfo, "launcher: leaving the tray");
+            m_host.SetStartHidden(false);
+            ShowPair();
+            if (m_tray) {
+                m_tray->Remove();
+            }
+            break;
+        case TrayAction::kShowMenu:
+            platform::ui::ShowPopupMenu({{kTrayMenuClose, m_host.GetSettings().notifyCloseTitle}},
+                                        [this](int id) { SendCommand(id); });
+            break;
+        case TrayAction::kIgnore:
+        case TrayAction::kNothing:
+            break;
+    }
+}
+
+}  // namespace windows

@@ -1,0 +1,5 @@
+target_sources(launcher_ui PRIVATE
+    windows/LauncherLogic.cpp
+    windows/LauncherStandardDlg.cpp
+    windows/LauncherTranslucentDlg.cpp
+)
