@@ -9,3 +9,14 @@ target_sources(launcher_core PRIVATE
     base/Tick.cpp
     base/Log.cpp
 )
+target_sources(launcher_core PRIVATE
+    base/inet/socket/CustomSocket.cpp
+    base/inet/socket/DataPacket.cpp
+    base/inet/socket/SendPacketPool.cpp
+    base/inet/socket/CustomWorkSocket.cpp
+    base/inet/socket/CustomServerClientSocket.cpp
+    base/inet/socket/PacketReader.cpp
+    base/inet/socket/FrameParser.cpp
+    base/inet/socket/CustomQVServerClientSocket.cpp
+    base/inet/socket/CustomServerSocket.cpp
+)

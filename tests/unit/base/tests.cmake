@@ -4,9 +4,11 @@ target_sources(core_unit_tests PRIVATE
     base/StringTest.cpp
     base/LogTest.cpp
     base/TickTest.cpp
+    base/FramingTest.cpp
 )
 target_sources(core_threaded_tests PRIVATE
     base/QueueListThreadedTest.cpp
     base/LockTest.cpp
     base/TickThreadedTest.cpp
+    base/ServerSocketTest.cpp
 )

@@ -1,0 +1,234 @@
+#include "base/inet/socket/CustomServerSocket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "base/Log.h"
+#include "base/Tick.h"
+#include "base/sync/BaseLock.h"
+
+namespace kolib::inet::socket {
+
+using sync::lock::CLockGuard;
+
+CCustomServerSocket::CCustomServerSocket() : m_clients(&m_clientsLock) {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        m_wakeRead = pipeEnds[0];
+        m_wakeWrite = pipeEnds[1];
+    }
+}
+
+CCustomServerSocket::~CCustomServerSocket() {
+    Stop();
+    CloseAllClients();
+    if (m_wakeRead >= 0) {
+        close(m_wakeRead);
+        close(m_wakeWrite);
+    }
+}
+
+bool CCustomServerSocket::Start() {
+    int expected = 1;
+    if (!m_acceptStopped.compare_exchange_strong(expected, 0)) {
+        return true;
+    }
+    int socket = kInvalidSocket;
+    if (const int error = CreateSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, socket)) {
+        LogError(error, "创建%s服务套接字失败", m_name.c_str());
+        return false;
+    }
+    SetSocket(socket);
+    if (const int error = BindHost(m_host, m_port)) {
+        LogError(error, "绑定%s服务器套接字到%s:%d失败", m_name.c_str(), m_host.c_str(), m_port);
+        return false;
+    }
+    if (const int error = Listen(5)) {
+        LogError(error, "无法在%s:%d端口监听%s服务", m_host.c_str(), m_port, m_name.c_str());
+        return false;
+    }
+    if (!BeforeStartThreads()) {
+        return false;
+    }
+    m_dataStopped = 0;
+    try {
+        m_acceptThread = std::thread(&CCustomServerSocket::AcceptThreadRoutine, this);
+    } catch (const std::system_error& error) {
+        LogError(error.code().value(), "创建%s服务器连接接受线程失败", m_name.c_str());
+        m_dataStopped = 1;
+        return false;
+    }
+    try {
+        m_dataThread = std::thread(&CCustomServerSocket::DataThreadRoutine, this);
+    } catch (const std::system_error& error) {
+        LogError(error.code().value(), "创建%s服务器数据处理线程失败", m_name.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CCustomServerSocket::Stop() {
+    int expected = 0;
+    if (!m_acceptStopped.compare_exchange_strong(expected, 1)) {
+        return;
+    }
+    // Wakes the accept thread out of its wait at once instead of after up to one accept wait.
+    if (GetSocket() != kInvalidSocket) {
+        shutdown(GetSocket(), SHUT_RDWR);
+    }
+    if (m_acceptThread.joinable()) {
+        m_acceptThread.join();
+    }
+    m_dataStopped = 1;  // also when the accept thread never ran
+    Close();
+    Wake();
+    if (m_dataThread.joinable()) {
+        m_dataThread.join();
+    }
+    OnStopped();
+}
+
+void CCustomServerSocket::Wake() {
+    if (m_wakeWrite >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = write(m_wakeWrite, &byte, 1);
+    }
+}
+
+void CCustomServerSocket::AcceptThreadRoutine() {
+    while (m_acceptStopped.load() == 0) {
+        int accepted = kInvalidSocket;
+        sockaddr_in peer{};
+        const int result = AcceptWait(kAcceptWaitMs, accepted, peer);
+        if (m_acceptStopped.load() != 0) {
+            if (accepted != kInvalidSocket) {
+                close(accepted);
+            }
+            break;
+        }
+        if (result == kWouldBlock) {
+            continue;
+        }
+        if (result != 0) {
+            LogError(result, "CCustomServerSocket::ServerSocketAcceptThreadRoutine错误");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            break;
+        }
+        CCustomServerClientSocket* client = CreateClient(accepted, peer);
+        if (client == nullptr) {
+            LogError(0, "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
+            close(accepted);
+            continue;
+        }
+        if (const int error = client->SetBlocking(false)) {
+            LogError(error, "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
+            delete client;
+            continue;
+        }
+        if (const int error = client->SetReceiveBufferSize(kClientBufferSize)) {
+            LogError(error, "无法将%s套接字接受的连接调整接受缓冲区大小", m_name.c_str());
+        }
+        if (const int error = client->SetSendBufferSize(kClientBufferSize)) {
+            LogError(error, "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
+        }
+        OnClientAccepted(client);
+        if (client->IsConnected()) {
+            m_clients.Append(client);
+            Wake();
+        } else {
+            DestroyClient(client);
+        }
+        Log(kLogInfo, "接入新连接");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_dataStopped = 1;
+    Wake();
+}
+
+void CCustomServerSocket::PauseUntilWork(int pauseMs) {
+    std::vector<pollfd> waiting;
+    if (m_wakeRead >= 0) {
+        waiting.push_back({m_wakeRead, POLLIN, 0});
+    }
+    for (int i = 0; i < m_clients.Count(); ++i) {
+        CCustomServerClientSocket* client = m_clients[i];
+        if (client->IsConnected()) {
+            const short events = static_cast<short>(POLLIN | (client->HasQueuedPackets() ? POLLOUT : 0));
+            waiting.push_back({client->GetSocket(), events, 0});
+        }
+    }
+    if (waiting.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        return;
+    }
+    ::poll(waiting.data(), waiting.size(), pauseMs);
+    if (m_wakeRead >= 0 && (waiting[0].revents & POLLIN)) {
+        char drain[64];
+        while (read(m_wakeRead, drain, sizeof drain) > 0) {
+        }
+    }
+}
+
+void CCustomServerSocket::DataThreadRoutine() {
+    OnThreadStart();
+    while (m_dataStopped.load() == 0) {
+        const uint64_t t0 = GetTickMs();
+        RunCycle();
+        int passes = 1;
+        int pause = 1;
+        for (;;) {
+            const uint64_t spent = GetTickMs() - t0;
+            if (spent >= kCyclePeriodMs) {
+                pause = 1;
+                break;
+            }
+            if (passes >= kPassesPerCycle) {
+                pause = static_cast<int>(std::min<uint64_t>(kMaxPauseMs, kCyclePeriodMs - spent));
+                break;
+            }
+            RunCycle();
+            ++passes;
+        }
+        PauseUntilWork(pause);
+    }
+    OnThreadStop();
+    CloseAllClients();
+}
+
+void CCustomServerSocket::RunCycle() {
+    CheckClients();
+    OnPeriodic();
+}
+
+void CCustomServerSocket::CheckClients() {
+    m_clients.Flush();
+    for (int i = m_clients.Count() - 1; i >= 0; --i) {
+        CCustomServerClientSocket* client = m_clients[i];
+        client->RunCycle();
+        if (!client->IsConnected()) {
+            {
+                CLockGuard guard(m_clientsLock);
+                m_clients.RemoveAt(i);
+            }
+            DestroyClient(client);
+        }
+    }
+}
+
+void CCustomServerSocket::CloseAllClients() {
+    CLockGuard guard(m_clientsLock);
+    m_clients.Flush();
+    for (int i = 0; i < m_clients.Count(); ++i) {
+        m_clients[i]->Close();
+        DestroyClient(m_clients[i]);
+    }
+    m_clients.Trunc();
+}
+
+}  // namespace kolib::inet::socket

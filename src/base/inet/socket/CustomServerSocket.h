@@ -1,0 +1,82 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "base/container/QueueList.h"
+#include "base/inet/socket/CustomServerClientSocket.h"
+#include "base/inet/socket/CustomWorkSocket.h"
+#include "base/sync/CSLock.h"
+
+namespace kolib::inet::socket {
+
+// A listening socket served by two threads: the accept thread makes connection objects, the data thread
+// runs the passes of every connection in cycles of up to five passes per 300 ms. Between cycles the data
+// thread waits on the connections' sockets (and a wake-up from the accept thread) with the pause as its
+// time-out, so a request that arrives during the pause is parsed at once.
+class CCustomServerSocket : public CCustomWorkSocket {
+public:
+    static constexpr int kPassesPerCycle = 5;
+    static constexpr uint64_t kCyclePeriodMs = 300;
+    static constexpr int kAcceptWaitMs = 3000;
+    static constexpr int kMaxPauseMs = 20;
+    static constexpr int kClientBufferSize = 32768;
+
+    CCustomServerSocket();
+    ~CCustomServerSocket() override;
+
+    virtual CCustomServerClientSocket* CreateClient(int socket, const sockaddr_in& peer) = 0;
+    virtual void DestroyClient(CCustomServerClientSocket* client) { delete client; }
+    virtual void OnThreadStart() {}
+    virtual void OnThreadStop() {}
+    virtual void OnClientAccepted(CCustomServerClientSocket* /*client*/) {}
+    virtual bool BeforeStartThreads() { return true; }
+    virtual void OnStopped() {}
+    virtual void CheckClients();
+    virtual void CloseAllClients();
+    void RunCycle() override;
+
+    void SetName(const std::string& name) { m_name = name.substr(0, 255); }
+    void SetHost(const std::string& host) { m_host = host.substr(0, 255); }
+    void SetPort(int port) { m_port = port; }
+    const std::string& GetName() const { return m_name; }
+    int GetPort() const { return m_port; }
+
+    // Binds, listens and starts both threads; false (logged) when any step fails. Call Stop afterwards
+    // in either case.
+    bool Start();
+    // Ends both threads and closes the listening socket. Derived servers call it in their destructor,
+    // before their own members go: the data thread calls their overrides until it ends.
+    void Stop();
+    bool IsRunning() const { return m_acceptStopped.load() == 0; }
+
+protected:
+    // The clients the data thread serves; only the data thread touches the main list.
+    container::CQueueList<CCustomServerClientSocket*>& Clients() { return m_clients; }
+    sync::lock::CCSLock& ClientsLock() { return m_clientsLock; }
+
+private:
+    void AcceptThreadRoutine();
+    void DataThreadRoutine();
+    // Waits up to `pauseMs` for data on any client socket or a new client.
+    void PauseUntilWork(int pauseMs);
+    void Wake();
+
+    std::atomic<int> m_acceptStopped{1};
+    std::atomic<int> m_dataStopped{1};
+    std::string m_name;
+    std::string m_host = "127.0.0.1";
+    int m_port = 0;
+    std::thread m_acceptThread;
+    std::thread m_dataThread;
+    sync::lock::CCSLock m_clientsLock;
+    container::CQueueList<CCustomServerClientSocket*> m_clients;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+};
+
+}  // namespace kolib::inet::socket

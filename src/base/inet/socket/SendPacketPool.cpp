@@ -1,0 +1,136 @@
+#include "base/inet/socket/SendPacketPool.h"
+
+#include <algorithm>
+
+#include "base/inet/socket/CustomSocket.h"
+#include "base/sync/BaseLock.h"
+
+namespace kolib::inet::socket {
+
+using sync::lock::CLockGuard;
+
+CSendPacketPool::CSendPacketPool() : m_queue(&m_queueLock), m_free(&m_freeLock) {}
+
+CSendPacketPool::~CSendPacketPool() {
+    FreeAll();
+}
+
+int CSendPacketPool::RecordCount() const {
+    int total = 0;
+    for (const int size : m_blockSizes) {
+        total += size;
+    }
+    return total;
+}
+
+void CSendPacketPool::AllocPackets(container::CBaseList<CDataPacket*>& list, int count,
+                                   CDataPacket** single) {
+    CLockGuard guard(m_freeLock);
+    const int wanted = count + (single != nullptr ? 1 : 0);
+    if (m_free.Count() < wanted) {
+        // A block of at least 64 records: max(32, count) + (single ? 1 : 0) + 32, down to a multiple of 32.
+        const int blockSize = ((std::max(32, count) + (single != nullptr ? 1 : 0) + 32) / 32) * 32;
+        auto* block = new CDataPacket[static_cast<size_t>(blockSize)];
+        for (int i = 0; i < blockSize; ++i) {
+            new (&block[i]) CDataPacket(this);
+        }
+        m_blocks.push_back(block);
+        m_blockSizes.push_back(blockSize);
+        for (int i = 0; i < blockSize; ++i) {
+            m_free.Add(&block[i]);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        CDataPacket* packet = m_free[m_free.Count() - 1];
+        m_free.RemoveAt(m_free.Count() - 1);
+        list.Add(packet);
+    }
+    if (single != nullptr) {
+        *single = m_free[m_free.Count() - 1];
+        m_free.RemoveAt(m_free.Count() - 1);
+    }
+}
+
+CDataPacket* CSendPacketPool::AllocPacket() {
+    container::CBaseList<CDataPacket*> none;
+    CDataPacket* packet = nullptr;
+    AllocPackets(none, 0, &packet);
+    packet->Empty();
+    return packet;
+}
+
+void CSendPacketPool::QueuePacket(CDataPacket* packet) {
+    if (packet->Size() == 0) {
+        CLockGuard guard(m_freeLock);
+        m_free.Add(packet);
+        return;
+    }
+    packet->SetCursor(packet->Memory());
+    m_queue.Append(packet);
+}
+
+bool CSendPacketPool::HasQueuedPackets() {
+    CLockGuard guard(m_queueLock);
+    return m_queue.Count() > m_sendIndex || m_queue.AppendCount() > 0;
+}
+
+int64_t CSendPacketPool::SendQueued(CCustomSocket& socket) {
+    m_queue.Flush();
+    int64_t total = 0;
+    while (m_sendIndex < m_queue.Count()) {
+        CDataPacket* packet = m_queue[m_sendIndex];
+        const int length = static_cast<int>(packet->DataEnd() - packet->Cursor());
+        const int sent = length > 0 ? socket.Send(packet->Cursor(), length, 0) : 0;
+        if (length > 0 && sent < 1) {
+            return total;  // would block, error or closed: resume here next pass
+        }
+        total += sent;
+        if (sent < length) {
+            packet->SetCursor(packet->Cursor() + sent);
+            return total;
+        }
+        packet->Empty();
+        ++m_sendIndex;
+    }
+    if (m_queue.Count() > 0) {
+        m_sendIndex = 0;
+        CLockGuard guard(m_freeLock);
+        for (int i = 0; i < m_queue.Count(); ++i) {
+            m_free.Add(m_queue[i]);
+        }
+        m_queue.Trunc();
+    }
+    return total;
+}
+
+void CSendPacketPool::TrimFreePackets() {
+    CLockGuard guard(m_freeLock);
+    size_t idle = 0;
+    for (int i = 0; i < m_free.Count(); ++i) {
+        idle += m_free[i]->Capacity();
+    }
+    if (idle <= kTrimThreshold) {
+        return;
+    }
+    for (int i = 0; i < m_free.Count(); ++i) {
+        m_free[i]->ReleaseMemory();
+    }
+    m_free.Trunc();
+}
+
+void CSendPacketPool::FreeAll() {
+    m_queue.Flush();
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        for (int i = 0; i < m_blockSizes[b]; ++i) {
+            m_blocks[b][i].ReleaseMemory();
+        }
+        delete[] m_blocks[b];
+    }
+    m_blocks.clear();
+    m_blockSizes.clear();
+    m_queue.Trunc();
+    m_free.Trunc();
+    m_sendIndex = 0;
+}
+
+}  // namespace kolib::inet::socket
