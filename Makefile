@@ -5,7 +5,7 @@ BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build test test-unit test-asan test-tsan demo bench format format-check clean
+.PHONY: all deps configure build test test-unit test-asan test-tsan test-fuzz demo bench format format-check clean
 
 all: build
 
@@ -21,7 +21,11 @@ build: deps $(BUILD)/build.ninja
 # Unit and integration tests on the normal build, then the core tests again under sanitizers.
 test: build format-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) test-asan test-tsan
+	$(MAKE) test-asan test-tsan test-fuzz
+
+# The frame parser and packet reader under libFuzzer, for a bounded time.
+test-fuzz: deps
+	@bash tests/fuzz/run.sh $(BUILD) 20
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=address \
