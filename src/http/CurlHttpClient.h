@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/sync/CSLock.h"
+#include "http/CurlHttpRequest.h"
+#include "http/CurlHttpResponse.h"
+
+namespace http {
+
+// The asynchronous HTTP client: a worker thread runs transfers in batches of up to ten on reused libcurl
+// handles that share one DNS cache, a completion dispatch hands the answers to their callbacks on the
+// thread that calls it, and a writer thread stores the bodies of good answers marked save-to-file, with
+// the head scramble of the resource cache applied. Bodies are never interpreted.
+//
+// Threads: AddRequest and DispatchCompleted may be called from any thread, but DispatchCompleted from one
+// thread at a time. The request, answer and writer queues each have their own lock and no code holds two.
+class CCurlHttpClient {
+public:
+    static constexpr int kPoolSize = 10;
+    static constexpr long kConnectTimeoutSeconds = 40;
+    static constexpr long kTransferTimeoutSeconds = 60;
+    static constexpr long kDnsCacheSeconds = 3 * 24 * 3600;
+    static constexpr unsigned kFlushIntervalMs = 100;
+
+    // The process-wide client, made on first use; null when libcurl cannot be set up.
+    static CCurlHttpClient* Instance();
+    // Stops and deletes the process-wide client (at the end of the process).
+    static void ShutdownInstance();
+
+    // A client of its own (tests, tools); null when libcurl cannot be set up.
+    static std::unique_ptr<CCurlHttpClient> Create();
+
+    virtual ~CCurlHttpClient();
+    CCurlHttpClient(const CCurlHttpClient&) = delete;
+    CCurlHttpClient& operator=(const CCurlHttpClient&) = delete;
+
+    // Starts the worker and the writer. False when this client was started before.
+    bool Start();
+
+    // Queues the request and answers 0. When the client is not running the request is not taken: the
+    // answer is non-zero and `request` still holds it.
+    int AddRequest(std::unique_ptr<CCurlHttpRequest>&& request);
+
+    // Hands every waiting answer to its callback, in order, on the calling thread; then gives good
+    // answers marked save-to-file to the writer and deletes the rest.
+    void DispatchCompleted();
+
+    // Ends both threads; requests not yet answered, answers not yet dispatched and bodies not yet written
+    // are discarded. A running batch is abandoned. Waits for the threads however long they take, so
+    // nothing is released under them. The client takes no requests afterwards.
+    void Stop();
+
+    bool IsRunning() const { return !m_stopped.load(); }
+
+private:
+    struct Slot;
+
+    CCurlHttpClient();
+    bool Initialise();
+
+    void WorkerMain();
+    void WriterMain();
+    void RunBatch(std::vector<std::unique_ptr<CCurlHttpRequest>>& batch,
+                  std::vector<std::unique_ptr<CCurlHttpResponse>>& done);
+    bool SetUpHandle(Slot& slot, CCurlHttpResponse& response);
+    void WriteBody(CCurlHttpResponse& response);
+    void WakeWorker();
+    void WakeWriter();
+
+    // Process-wide libcurl state of this client.
+    std::vector<Slot> m_slots;
+    void* m_share = nullptr;  // CURLSH*
+    void* m_multi = nullptr;  // CURLM*
+
+    kolib::sync::lock::CCSLock m_requestLock;
+    std::deque<std::unique_ptr<CCurlHttpRequest>> m_requests;
+    kolib::sync::lock::CCSLock m_answerLock;
+    std::vector<std::unique_ptr<CCurlHttpResponse>> m_answers;
+    kolib::sync::lock::CCSLock m_writerLock;
+    std::vector<std::unique_ptr<CCurlHttpResponse>> m_writerQueue;
+
+    std::atomic<bool> m_stopped{true};
+    std::atomic<bool> m_started{false};
+
+    // Wake-ups: the worker's idle wait and the writer's wait end early when work arrives or on Stop.
+    std::mutex m_wakeMutex;
+    std::condition_variable m_workerWake;
+    std::condition_variable m_writerWake;
+    bool m_workerSignal = false;
+    bool m_writerSignal = false;
+
+    std::thread m_worker;
+    std::thread m_writer;
+};
+
+}  // namespace http

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace http {
+
+class CCurlHttpResponse;
+
+// Receives an answer. The answer and its request stay owned by the client: the callback neither deletes
+// nor keeps them. The body is not terminated; its length is the vector's size.
+using HttpCallback = void (*)(void* userData, CCurlHttpResponse* response);
+
+// libcurl's transfer progress callback (CURLOPT_XFERINFOFUNCTION); a non-zero answer aborts.
+using HttpProgressFunction = int (*)(void* userData, int64_t downloadTotal, int64_t downloadNow,
+                                     int64_t uploadTotal, int64_t uploadNow);
+
+enum HttpMethod : int { kHttpGet = 0, kHttpPost = 1 };
+
+// One transfer to make. The caller fills it and hands it to CCurlHttpClient::AddRequest, which owns it
+// from then on and deletes it together with its answer.
+class CCurlHttpRequest {
+public:
+    virtual ~CCurlHttpRequest() = default;
+
+    bool deliverOnWorker = false;  // call the callback on the worker thread right after the transfer
+    bool saveToFile = true;        // after the callback, write a good body to localPath
+    int method = 2;                // kHttpGet or kHttpPost; anything else is answered at once, not ok
+    std::string url;
+    std::vector<uint8_t> postData;
+    void* userData = nullptr;
+    HttpCallback callback = nullptr;
+    HttpProgressFunction progress = nullptr;  // POST only; gets userData
+    std::vector<std::string> headerLines;     // complete lines, "Name: value"
+    std::string localPath;                    // where a saved body goes
+    int requestType = 0;                      // the caller's routing code
+    std::string tag;
+    int values[3] = {0, 0, 0};
+};
+
+}  // namespace http
