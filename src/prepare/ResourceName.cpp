@@ -1,0 +1,85 @@
+#include "prepare/ResourceName.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+
+#include <vector>
+
+namespace prepare {
+
+namespace {
+
+std::vector<std::string> Components(const std::string& path, bool& hasDotDot) {
+    std::vector<std::string> parts;
+    hasDotDot = false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = path.find('/', start);
+        const std::string part =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..") {
+            hasDotDot = true;
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Resolved(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+bool IsSafeResourceName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        return false;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find('/', start);
+        const std::string part =
+            name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (end == std::string::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+bool IsInsideDirectory(const std::string& path, const std::string& root) {
+    if (path.empty() || root.empty() || path[0] != '/' || root[0] != '/') {
+        return false;
+    }
+    bool pathDotDot = false;
+    bool rootDotDot = false;
+    const std::vector<std::string> pathParts = Components(Resolved(path), pathDotDot);
+    const std::vector<std::string> rootParts = Components(Resolved(root), rootDotDot);
+    if (pathDotDot || rootDotDot || pathParts.size() < rootParts.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < rootParts.size(); ++i) {
+        if (pathParts[i] != rootParts[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsHttpAddress(const std::string& url) {
+    return (url.size() > 7 && strncasecmp(url.c_str(), "http://", 7) == 0) ||
+           (url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0);
+}
+
+}  // namespace prepare

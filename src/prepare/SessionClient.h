@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/inet/socket/CustomQVServerClientSocket.h"
+
+namespace prepare {
+
+class CSessionServer;
+
+// What a command-2 request carries back in its reply: three opaque numbers and the tag.
+struct FileRequestEcho {
+    uint32_t values[3] = {0, 0, 0};
+    std::string tag;
+};
+
+// One connection of the game movie to the file service. Everything here runs on the server's data
+// thread, except construction on the accept thread.
+class CSessionClient : public kolib::inet::socket::CCustomQVServerClientSocket {
+public:
+    CSessionClient(CSessionServer& server, int id);
+
+    void OnDisconnected() override;
+    void OnPeriodic() override;
+    void HandlePacket(uint8_t command, kolib::inet::socket::CPacketReader& reader) override;
+    bool CheckMagic(uint32_t value) override;
+    void OnHandshake() override;
+
+    // The directory this connection's files are cached in; ends with "/" when not empty.
+    void SetCacheDirectory(const std::string& path);
+    // The URL prefix of this connection's downloads; ends with "/" when not empty.
+    void SetResourceBase(const std::string& url);
+
+    // Reply with the file's plain content (status 0).
+    void SendFile(const FileRequestEcho& echo, const uint8_t* data, size_t length);
+    // Reply with the outcome of a download: status 0 and the body, or status 1, the body's length and the
+    // URL that was asked for.
+    void SendDownloadResult(const FileRequestEcho& echo, bool ok, const std::vector<uint8_t>& body,
+                            const std::string& url);
+
+    int Id() const { return m_id; }
+    CSessionServer& Server() const { return m_server; }
+    const std::string& CacheDirectory() const { return m_cacheDirectory; }
+    const std::string& ResourceBase() const { return m_resourceBase; }
+    uint64_t DisconnectTime() const { return m_disconnectTime; }
+
+private:
+    void SetAddresses(kolib::inet::socket::CPacketReader& reader);
+    void GetFile(kolib::inet::socket::CPacketReader& reader);
+    void BeginReply(kolib::inet::socket::CDataPacket*& packet, const FileRequestEcho& echo, uint8_t status);
+
+    CSessionServer& m_server;
+    int m_id;
+    uint64_t m_disconnectTime = 0;
+    uint64_t m_nextTrim = 0;
+    std::string m_cacheDirectory;
+    std::string m_resourceBase;
+};
+
+}  // namespace prepare

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "base/inet/socket/CustomServerSocket.h"
+#include "prepare/SessionClient.h"
+
+namespace http {
+class CCurlHttpClient;
+class CCurlHttpResponse;
+}  // namespace http
+
+namespace prepare {
+
+// The file service's listening socket on the loopback interface. Its data thread serves every connection
+// and then runs the HTTP client's completion dispatch, so download results reach their connections on
+// that thread. Closed connections stay listed for five minutes, so a late result finds nothing by its id.
+class CSessionServer : public kolib::inet::socket::CCustomServerSocket {
+public:
+    // `httpClient` (not owned) carries the downloads; null means the process-wide client.
+    explicit CSessionServer(http::CCurlHttpClient* httpClient = nullptr);
+    ~CSessionServer() override;
+
+    kolib::inet::socket::CCustomServerClientSocket* CreateClient(int socket,
+                                                                 const sockaddr_in& peer) override;
+    void CheckClients() override;
+    void RunCycle() override;
+
+    // The directory files are cached in (ends with "/" when not empty) and the download base URL (ends
+    // with "/" when not empty). Connections made later start with them; a connection's command 1 may
+    // narrow the directory (inside this one) and change the base (http or https only).
+    void SetCacheDirectory(const std::string& path);
+    void SetResourceBase(const std::string& url);
+    std::string CacheDirectory();
+    std::string ResourceBase();
+
+    // The connected client with `id`, searched from the newest; null when there is none. Data thread.
+    CSessionClient* FindConnectedClient(int id);
+    http::CCurlHttpClient* HttpClient() const;
+
+    // The completion callback of downloads; `userData` is the server.
+    static void OnDownloadDone(void* userData, http::CCurlHttpResponse* response);
+
+private:
+    http::CCurlHttpClient* m_httpClient;
+    std::string m_cacheDirectory;
+    std::string m_resourceBase;
+    int m_nextId = 1;  // accept thread only
+};
+
+}  // namespace prepare

@@ -1,0 +1,355 @@
+// The file service as the game movie sees it: a real TCP client on loopback, nginx as the CDN.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/FileHelpers.h"
+#include "http/CurlHttpClient.h"
+#include "prepare/FileChecksum.h"
+#include "prepare/FileService.h"
+#include "prepare/HeadScramble.h"
+#include "prepare/ResourceDictionary.h"
+#include "prepare/SessionProtocol.h"
+#include "prepare/SessionServer.h"
+#include "prepare/SuffixList.h"
+#include "support/NginxServer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testing_support::CTempDir;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+std::string Le32(uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>(value >> (8 * i));
+    }
+    return bytes;
+}
+
+std::string WireString(const std::string& text) {
+    return std::string(1, static_cast<char>(text.size() & 0xFF)) + static_cast<char>(text.size() >> 8) +
+           text + std::string(1, '\0');
+}
+
+std::string Frame(const std::string& body) {
+    return Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) + body;
+}
+
+std::string GetFileRequest(uint32_t echo, const std::string& tag, const std::string& name) {
+    return Frame("\x02" + Le32(echo) + Le32(echo + 1) + Le32(echo + 2) + WireString(tag) + WireString(name));
+}
+
+std::string SetAddressesRequest(const std::string& directory, const std::string& base) {
+    return Frame("\x01" + WireString(directory) + WireString(base));
+}
+
+struct Reply {
+    uint32_t echo[3] = {};
+    std::string tag;
+    int status = -1;
+    uint32_t length = 0;
+    std::string data;  // status 0
+    std::string url;   // status 1
+};
+
+// The movie's side of a connection.
+class CMovie {
+public:
+    explicit CMovie(int port) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~CMovie() { Close(); }
+    void Close() {
+        if (m_fd >= 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    void Send(const std::string& bytes) { send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Reads exactly `count` bytes (or fewer when the service closes or 20 s pass).
+    std::string Read(size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_pending.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            if (poll(&waiting, 1, 50) <= 0) {
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                closed = true;
+                break;
+            }
+            m_pending.append(buffer, static_cast<size_t>(got));
+        }
+        const std::string taken = m_pending.substr(0, count);
+        m_pending.erase(0, taken.size());
+        return taken;
+    }
+    bool Handshake() {
+        Send(prepare::kHandshakeToken);
+        return Read(4) == prepare::kGreetingToken;
+    }
+    Reply ReadReply() {
+        Reply reply;
+        const std::string header = Read(8);
+        if (header.size() < 8) {
+            return reply;
+        }
+        const uint32_t length = static_cast<uint8_t>(header[4]) | (static_cast<uint8_t>(header[5]) << 8) |
+                                (static_cast<uint8_t>(header[6]) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(header[7])) << 24);
+        const std::string body = Read(length);
+        size_t at = 1;  // command 2
+        auto u32 = [&]() {
+            uint32_t value = 0;
+            for (int i = 0; i < 4; ++i) {
+                value |= static_cast<uint32_t>(static_cast<uint8_t>(body[at + i])) << (8 * i);
+            }
+            at += 4;
+            return value;
+        };
+        auto text = [&]() {
+            const size_t n = static_cast<uint8_t>(body[at]) | (static_cast<uint8_t>(body[at + 1]) << 8);
+            const std::string value = body.substr(at + 2, n);
+            at += 2 + n + 1;
+            return value;
+        };
+        for (uint32_t& echo : reply.echo) {
+            echo = u32();
+        }
+        reply.tag = text();
+        reply.status = static_cast<uint8_t>(body[at++]);
+        reply.length = u32();
+        if (reply.status == 0) {
+            reply.data = body.substr(at, reply.length);
+        } else {
+            reply.url = text();
+        }
+        return reply;
+    }
+    bool connected = false;
+    bool closed = false;
+
+private:
+    int m_fd = -1;
+    std::string m_pending;
+};
+
+class FileServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepare::SetSuffixList("cbp,swf,zip,txt,dat");
+        prepare::ReleaseDictionary();
+        m_files = {{"ui/main.swf", std::string(5000, 'S') + "movie"},
+                   {"a/b/c.txt", "tiny"},
+                   {"cfg.dat", std::string(300, 'd')},
+                   {"unlisted.png", "png bytes"}};
+        std::vector<uint8_t> dictionary;
+        for (const auto& [name, content] : m_files) {
+            testing_support::WriteTree(m_site.Path(), {{name, content}});
+            const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+            prepare::AppendDictionaryRecord(dictionary, name,
+                                            prepare::BufferChecksum(name, bytes, content.size()));
+        }
+        prepare::ParseDictionary(dictionary.data(), dictionary.size());
+        std::string error;
+        ASSERT_TRUE(m_nginx.Start(m_site.Path(), error)) << error;
+        m_http = http::CCurlHttpClient::Create();
+        ASSERT_TRUE(m_http && m_http->Start());
+        m_server = std::make_unique<prepare::CSessionServer>(m_http.get());
+        m_server->SetCacheDirectory(m_cache.Path());
+        m_server->SetResourceBase(m_nginx.Url(""));
+        m_server->SetPort(0);
+        ASSERT_TRUE(m_server->Start());
+    }
+    void TearDown() override {
+        m_server.reset();
+        m_http->Stop();
+        prepare::ReleaseDictionary();
+    }
+
+    std::vector<std::pair<std::string, std::string>> m_files;
+    CTempDir m_site;
+    CTempDir m_cache;
+    integration::CNginxServer m_nginx;
+    std::unique_ptr<http::CCurlHttpClient> m_http;
+    std::unique_ptr<prepare::CSessionServer> m_server;
+};
+
+}  // namespace
+
+TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
+    CMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.connected);
+    // Handshake and two requests in one write.
+    movie.Send(prepare::kHandshakeToken + GetFileRequest(10, "first", "ui/main.swf") +
+               GetFileRequest(20, "second", "a/b/c.txt"));
+    ASSERT_EQ(movie.Read(4), prepare::kGreetingToken);
+    std::map<std::string, Reply> replies;
+    for (int i = 0; i < 2; ++i) {
+        Reply reply = movie.ReadReply();
+        replies[reply.tag] = reply;
+    }
+    ASSERT_EQ(replies["first"].status, 0);
+    EXPECT_EQ(replies["first"].data, m_files[0].second);
+    EXPECT_EQ(replies["first"].echo[0], 10u);
+    EXPECT_EQ(replies["first"].echo[2], 12u);
+    EXPECT_EQ(replies["second"].data, "tiny");
+
+    // Stored with the head scrambled (a 4-byte file: its one word), in sub-directories made on the way.
+    std::string expected = m_files[0].second;
+    prepare::ScrambleHead(reinterpret_cast<uint8_t*>(expected.data()), prepare::kScrambledHeadBytes);
+    for (int i = 0; i < 100 && ReadFile(m_cache / "ui/main.swf") != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadFile(m_cache / "ui/main.swf"), expected);
+    EXPECT_NE(ReadFile(m_cache / "a/b/c.txt"), "tiny");
+    EXPECT_EQ(ReadFile(m_cache / "a/b/c.txt").size(), 4u);
+
+    // With the CDN gone the cache answers.
+    m_nginx.Stop();
+    movie.Send(GetFileRequest(30, "again", "ui/main.swf"));
+    const Reply again = movie.ReadReply();
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.data, m_files[0].second);
+}
+
+TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
+    // A cached copy stored without the scramble counts as damaged and is fetched again.
+    WriteFile(m_cache / "cfg.dat", m_files[2].second);
+    CMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    movie.Send(GetFileRequest(1, "stale", "cfg.dat"));
+    EXPECT_EQ(movie.ReadReply().data, m_files[2].second);
+
+    movie.Send(GetFileRequest(2, "missing", "no/such.swf"));
+    const Reply missing = movie.ReadReply();
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.url, m_nginx.Url("no/such.swf"));
+    EXPECT_GT(missing.length, 0u);  // nginx's 404 page
+    EXPECT_FALSE(app::FileExists(m_cache / "no/such.swf"));
+
+    WriteFile(m_site / "secret.txt", "outside");
+    const std::string hostile[] = {"/etc/passwd",
+                                   "../secret.txt",
+                                   "a/../../secret.txt",
+                                   "a/..",
+                                   "..",
+                                   "a\\b.txt",
+                                   "",
+                                   "a//b.txt",
+                                   "./a.txt",
+                                   std::string("a\0b.txt", 7),
+                                   std::string(120, 'n') + "/../x"};
+    uint32_t echo = 100;
+    for (const std::string& name : hostile) {
+        SCOPED_TRACE(name);
+        movie.Send(GetFileRequest(echo, "hostile", name));
+        const Reply reply = movie.ReadReply();
+        EXPECT_EQ(reply.echo[0], echo);
+        EXPECT_EQ(reply.status, 1);
+        EXPECT_EQ(reply.length, 0u);
+        ++echo;
+    }
+    EXPECT_FALSE(app::FileExists(m_cache.Path() + "/../secret.txt"));
+}
+
+TEST_F(FileServiceTest, CommandOneStaysInsideTheCacheAndOnHttp) {
+    CMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    const std::string inside = m_cache / "sub";
+    const std::string tooLong = "/" + std::string(127, 'x');  // 128 characters: refused
+    struct Case {
+        std::string directory;
+        std::string base;
+        std::string expectedFile;  // where the next download is cached
+    };
+    const Case cases[] = {
+        {inside, m_nginx.Url(""), inside + "/a/b/c.txt"},
+        {"/tmp", m_nginx.Url(""), inside + "/a/b/c.txt"},  // outside: the earlier setting stays
+        {m_cache / "sub/../..", m_nginx.Url(""), inside + "/a/b/c.txt"},
+        {tooLong, m_nginx.Url(""), inside + "/a/b/c.txt"},
+        {m_cache / "other", "file:///etc/", m_cache / "other/a/b/c.txt"},  // directory taken, base refused
+    };
+    uint32_t echo = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory + " " + c.base);
+        movie.Send(SetAddressesRequest(c.directory, c.base) + GetFileRequest(echo, "t", "a/b/c.txt"));
+        const Reply reply = movie.ReadReply();
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_EQ(reply.data, "tiny");
+        for (int i = 0; i < 100 && !app::FileExists(c.expectedFile); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(app::FileExists(c.expectedFile));
+        ++echo;
+    }
+    EXPECT_FALSE(app::FileExists("/tmp/a/b/c.txt"));
+}
+
+TEST_F(FileServiceTest, LongResourceBaseAndShortPayloads) {
+    // The service's own base (the CDN address) has no length limit; connections made later take it.
+    const std::string longBase = m_nginx.Url(std::string(200, 'p') + "/");
+    m_server->SetResourceBase(longBase);
+    CMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    const std::string name = std::string(100, 'q') + ".swf";
+    movie.Send(GetFileRequest(5, "long", name));
+    const Reply reply = movie.ReadReply();
+    EXPECT_EQ(reply.status, 1);
+    EXPECT_EQ(reply.url, longBase + name);  // more than 255 bytes, kept whole
+
+    // A request whose payload ends inside echo3: zeros stand in for what is missing, the name is empty.
+    movie.Send(Frame("\x02" + Le32(7) + Le32(8) + std::string("\x09", 1)));
+    const Reply shortReply = movie.ReadReply();
+    EXPECT_EQ(shortReply.echo[0], 7u);
+    EXPECT_EQ(shortReply.echo[1], 8u);
+    EXPECT_EQ(shortReply.echo[2], 9u);
+    EXPECT_EQ(shortReply.status, 1);
+}
+
+TEST(FileServiceStart, TakesTheNextPortWhenOneIsBusyAndStops) {
+    CTempDir cache;
+    const int busyPort = integration::FreeLoopbackPort();
+    const int blocker = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(busyPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(blocker, 1), 0);
+
+    auto http = http::CCurlHttpClient::Create();
+    ASSERT_TRUE(http && http->Start());
+    const int port = prepare::StartFileService(busyPort, cache.Path(), "http://127.0.0.1:1/", http.get());
+    EXPECT_GT(port, busyPort);
+    EXPECT_LT(port, busyPort + prepare::kPortsTried);
+    {
+        CMovie movie(port);
+        EXPECT_TRUE(movie.Handshake());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    prepare::ShutdownFileService();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_FALSE(integration::CanConnect(port));
+    close(blocker);
+    http->Stop();
+}
