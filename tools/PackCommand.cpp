@@ -8,19 +8,23 @@
 
 #include "CommandLine.h"
 #include "PackageWriter.h"
+#include "SigningCommands.h"
 #include "StartupCheck.h"
 #include "app/FileHelpers.h"
+#include "app/UpdateSignature.h"
 
 namespace tools {
 
 const char* const kPackHelp =
-    "usage: launcher-tool pack --exe PATH --config DIR --out PATH\n"
+    "usage: launcher-tool pack --exe PATH --config DIR --out PATH [--sign KEY]\n"
     "\n"
     "Packs every file under DIR (it holds config/cg.txt and the pictures) into a ZIP archive, with names\n"
     "relative to DIR, and appends it to a copy of the executable at --exe, written to --out with the\n"
     "executable's permission bits. A package already appended to --exe is replaced, not kept.\n"
     "Before anything is written the result is checked exactly as the client's start-up checks itself;\n"
-    "when the client would refuse to start, its message is printed and nothing is written (exit 1).\n";
+    "when the client would refuse to start, its message is printed and nothing is written (exit 1).\n"
+    "With --sign the result carries the Ed25519 signature of the private key KEY (see keygen), which\n"
+    "the clients of earlier builds require before they install it as an update.\n";
 
 namespace {
 
@@ -56,7 +60,7 @@ private:
 int RunPackCommand(const std::vector<std::string>& arguments) {
     CCommandLine options;
     std::string error;
-    if (!options.Parse(arguments, {"--exe", "--config", "--out"}, {"--help"}, error)) {
+    if (!options.Parse(arguments, {"--exe", "--config", "--out", "--sign"}, {"--help"}, error)) {
         std::fprintf(stderr, "launcher-tool pack: %s\n%s", error.c_str(), kPackHelp);
         return kExitUsage;
     }
@@ -96,6 +100,26 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
                          "launcher-tool pack: the client would not start with this package; %s not written\n",
                          output.c_str());
             return kExitFailure;
+        }
+    }
+    const std::string signingKey = options.Value("--sign");
+    if (!signingKey.empty()) {
+        app::LauncherConfig signedConfig;
+        if (!SignFile(packed.Path(), signingKey, error) ||
+            !CheckPackedExecutable(signedConfig, packed.Path())) {
+            std::fprintf(stderr, "launcher-tool pack: %s; %s not written\n",
+                         error.empty() ? "the signed file does not open" : error.c_str(), output.c_str());
+            return kExitFailure;
+        }
+        bool hasKey = false;
+        for (const PackageFile& file : files) {
+            hasKey = hasKey || file.name == app::kUpdatePublicKeyEntry;
+        }
+        if (!hasKey) {
+            std::fprintf(stderr,
+                         "launcher-tool pack: warning: the package has no %s, so this build will not "
+                         "install updates\n",
+                         app::kUpdatePublicKeyEntry);
         }
     }
     if (std::rename(packed.Path().c_str(), output.c_str()) != 0) {

@@ -8,7 +8,9 @@
 #include "CipherCommand.h"
 #include "CommandLine.h"
 #include "PackCommand.h"
+#include "ServeCommand.h"
 #include "SettingsCommand.h"
+#include "SigningCommands.h"
 #include "base/Log.h"
 
 namespace {
@@ -22,6 +24,9 @@ const char* const kUsage =
     "  cdn       build the files the content-delivery server serves: resources, dictionary, game frame\n"
     "  encipher  encipher a movie into a game frame file\n"
     "  decipher  decipher a game frame file back into its movie\n"
+    "  serve     run the client's local file service on its own, against a CDN\n"
+    "  keygen    make the Ed25519 key pair that update builds are signed with\n"
+    "  verify    check the update signature of an executable\n"
     "\n"
     "launcher-tool COMMAND --help describes one command.\n";
 
@@ -33,7 +38,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"pack", &tools::RunPackCommand},         {"settings", &tools::RunSettingsCommand},
     {"cdn", &tools::RunCdnCommand},           {"encipher", &tools::RunEncipherCommand},
-    {"decipher", &tools::RunDecipherCommand},
+    {"decipher", &tools::RunDecipherCommand}, {"serve", &tools::RunServeCommand},
+    {"keygen", &tools::RunKeygenCommand},     {"verify", &tools::RunVerifyCommand},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 target_sources(core_unit_tests PRIVATE
     tools/ToolPackSettingsTest.cpp
     tools/ToolCdnTest.cpp
+    tools/ToolSigningTest.cpp
 )

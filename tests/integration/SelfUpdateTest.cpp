@@ -1,0 +1,147 @@
+// The whole self-update against nginx on loopback: version text, download, signature check, the swap
+// script run for real, and the leftovers removed by the next start.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/FileHelpers.h"
+#include "app/SelfUpdater.h"
+#include "app/UpdateLeftovers.h"
+#include "app/UpdateSignature.h"
+#include "http/CurlHttpClient.h"
+#include "http/CurlHttpResponse.h"
+#include "support/NginxServer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testing_support::CTempDir;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+// Submits the updater's requests to the real HTTP client and routes the answers back, as the application
+// does; counts the answers to the executable request.
+class CUpdateRoute : public app::IRequestSubmitter {
+public:
+    explicit CUpdateRoute(http::CCurlHttpClient& client) : m_client(client) {}
+    void SubmitRequest(int type, const std::string& url) override {
+        auto request = std::make_unique<http::CCurlHttpRequest>();
+        request->url = url;
+        request->method = http::kHttpGet;
+        request->saveToFile = false;
+        request->requestType = type;
+        request->userData = this;
+        request->callback = &CUpdateRoute::OnAnswer;
+        m_client.AddRequest(std::move(request));
+    }
+    static void OnAnswer(void* user, http::CCurlHttpResponse* response) {
+        auto* self = static_cast<CUpdateRoute*>(user);
+        if (response->request->requestType == app::kRequestNewExecutable) {
+            ++self->executableAnswers;
+        }
+        self->updater->OnUpdateAnswer(response->request->requestType, response->ok, response->body.data(),
+                                      response->body.size());
+    }
+    app::SelfUpdater* updater = nullptr;
+    int executableAnswers = 0;
+
+private:
+    http::CCurlHttpClient& m_client;
+};
+
+std::string Sign(const std::string& bytes, const std::string& privateKey) {
+    return bytes + app::MakeSignatureTrailer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                             privateKey);
+}
+
+}  // namespace
+
+TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
+    std::string privateKey, publicKey, otherPrivate, otherPublic;
+    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, publicKey));
+    ASSERT_TRUE(app::GenerateSigningKeyPair(otherPrivate, otherPublic));
+
+    CTempDir site;
+    CTempDir builds;
+    ASSERT_TRUE(testing_support::PackExecutable(builds / "old", testing_support::MinimalPackage()));
+    ASSERT_TRUE(testing_support::PackExecutable(
+        builds / "new",
+        testing_support::MinimalPackage(testing_support::MinimalSettings("title=New build"))));
+    const std::string newBuild = ReadFile(builds / "new");
+    const std::string signedBuild = Sign(newBuild, privateKey);
+    testing_support::WriteTree(site.Path(),
+                               {{"version.txt", "2.0"},
+                                {"good/Launcher", signedBuild},
+                                {"unsigned/Launcher", newBuild},
+                                {"foreign/Launcher", Sign(newBuild, otherPrivate)},
+                                {"cut/Launcher", signedBuild.substr(0, signedBuild.size() / 2)}});
+    integration::CNginxServer nginx;
+    std::string error;
+    ASSERT_TRUE(nginx.Start(site.Path(), error)) << error;
+    auto client = http::CCurlHttpClient::Create();
+    ASSERT_TRUE(client && client->Start());
+
+    CTempDir root;
+    const std::string folder = root / "my \"games\" $HOME 'x'";
+    ASSERT_TRUE(app::CreateDirectoryTree(folder));
+    const std::string program = folder + "/Launcher";
+
+    struct Case {
+        const char* exeUrl;
+        bool installs;
+    };
+    for (const Case& c :
+         {Case{"/unsigned/Launcher", false}, Case{"/foreign/Launcher", false}, Case{"/cut/Launcher", false},
+          Case{"/missing/Launcher", false}, Case{"/good/Launcher", true}}) {
+        SCOPED_TRACE(c.exeUrl);
+        WriteFile(program, ReadFile(builds / "old"));
+        chmod(program.c_str(), 0755);
+
+        CUpdateRoute route(*client);
+        std::vector<int> exits;
+        app::SelfUpdaterActions actions = app::DefaultSelfUpdaterActions();
+        actions.exitNow = [&exits](int code) { exits.push_back(code); };
+        actions.scriptDelaySeconds = 0;
+        app::SelfUpdaterSettings settings;
+        settings.server = "127.0.0.1";
+        settings.port = nginx.Port();
+        settings.versionUrl = "/version.txt";
+        settings.exeUrl = c.exeUrl;
+        settings.version = "1.9";
+        settings.programPath = program;
+        settings.publicKeyPem = publicKey;
+        app::SelfUpdater updater(settings, route, actions);
+        route.updater = &updater;
+        updater.StartVersionCheck();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (route.executableAnswers == 0 && std::chrono::steady_clock::now() < deadline) {
+            client->DispatchCompleted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(route.executableAnswers, 1);
+        if (!c.installs) {
+            EXPECT_TRUE(exits.empty());
+            EXPECT_EQ(ReadFile(program), ReadFile(builds / "old"));
+            const auto listing = testing_support::RunProgram({"/bin/ls", "-A", folder});
+            EXPECT_EQ(listing.out, "Launcher\n");  // nothing left behind
+            continue;
+        }
+        EXPECT_EQ(exits, std::vector<int>{0});
+        // The detached script swaps the files once it runs.
+        for (int i = 0; i < 200 && ReadFile(program) != signedBuild; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        EXPECT_EQ(ReadFile(program), signedBuild);
+        EXPECT_EQ(ReadFile(folder + "/" + app::kUpdateBackupName), ReadFile(builds / "old"));
+        EXPECT_EQ(testing_support::RunProgram({program}).exitCode, 0);
+        // The next start removes what the swap left.
+        app::RemoveUpdateLeftovers(folder);
+        EXPECT_FALSE(app::FileExists(folder + "/" + app::kUpdateBackupName));
+        EXPECT_FALSE(app::FileExists(folder + "/" + app::kUpdateScriptName));
+    }
+    client->Stop();
+}

@@ -1,0 +1,183 @@
+// launcher-tool serve as an operator runs it: a foreground process on loopback in front of nginx.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "prepare/FileChecksum.h"
+#include "prepare/ResourceDictionary.h"
+#include "prepare/SessionProtocol.h"
+#include "support/NginxServer.h"
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::CTempDir;
+
+// Reads lines from a child's standard output as they come.
+class CChild {
+public:
+    explicit CChild(std::vector<std::string> argv) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        std::vector<char*> args;
+        for (std::string& arg : argv) {
+            args.push_back(arg.data());
+        }
+        args.push_back(nullptr);
+        posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        m_out = pipeEnds[0];
+    }
+    ~CChild() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        close(m_out);
+    }
+    // The next line, or "" after 10 s or at the end of the output.
+    std::string ReadLine() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_buffer.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd waiting{m_out, POLLIN, 0};
+            if (poll(&waiting, 1, 100) <= 0) {
+                continue;
+            }
+            char chunk[256];
+            const ssize_t got = read(m_out, chunk, sizeof chunk);
+            if (got <= 0) {
+                break;
+            }
+            m_buffer.append(chunk, static_cast<size_t>(got));
+        }
+        const size_t end = m_buffer.find('\n');
+        if (end == std::string::npos) {
+            return {};
+        }
+        const std::string line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        return line;
+    }
+    // Sends the signal and answers the exit code.
+    int Terminate(int signal) {
+        kill(m_pid, signal);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};
+
+std::string Le32(uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>(value >> (8 * i));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ToolServe, ServesTheCdnThroughTheClientsFileServiceUntilSignalled) {
+    CTempDir site;
+    CTempDir work;
+    const std::string content = "resource bytes of a movie";
+    testing_support::WriteTree(site.Path(), {{"res/a.swf", content}});
+    std::vector<uint8_t> dictionary;
+    prepare::AppendDictionaryRecord(
+        dictionary, "res/a.swf",
+        prepare::BufferChecksum("res/a.swf", reinterpret_cast<const uint8_t*>(content.data()),
+                                content.size()));
+    testing_support::WriteFile(work / "hashdict.txt", std::string(dictionary.begin(), dictionary.end()));
+    integration::CNginxServer nginx;
+    std::string error;
+    ASSERT_TRUE(nginx.Start(site.Path(), error)) << error;
+
+    const int wanted = integration::FreeLoopbackPort();
+    CChild serve({LAUNCHER_TOOL, "serve", "--port", std::to_string(wanted), "--cache", work / "cache",
+                  "--cdn", nginx.Url(""), "--dictionary", work / "hashdict.txt"});
+    const std::string listening = serve.ReadLine();
+    ASSERT_EQ(listening, "listening on " + std::to_string(wanted));
+    EXPECT_EQ(serve.ReadLine(),
+              std::string("handshake ") + prepare::kHandshakeToken + " greeting " + prepare::kGreetingToken);
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(wanted));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string name = "res/a.swf";
+    const std::string body = std::string("\x02", 1) + Le32(1) + Le32(2) + Le32(3) +
+                             std::string("\x01\x00t\x00", 4) + static_cast<char>(name.size()) +
+                             std::string(1, '\0') + name + std::string(1, '\0');
+    const std::string request =
+        prepare::kHandshakeToken + Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) + body;
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string received;
+    const size_t expected = 4 + 8 + 1 + 12 + 4 + 1 + 4 + content.size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (received.size() < expected && std::chrono::steady_clock::now() < deadline) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (poll(&waiting, 1, 100) > 0) {
+            char chunk[4096];
+            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            if (got <= 0) {
+                break;
+            }
+            received.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    close(fd);
+    ASSERT_EQ(received.size(), expected);
+    EXPECT_EQ(received.substr(0, 4), prepare::kGreetingToken);
+    EXPECT_EQ(received.substr(expected - content.size()), content);
+
+    EXPECT_EQ(serve.Terminate(SIGTERM), 0);
+    EXPECT_FALSE(integration::CanConnect(wanted));
+}
+
+TEST(ToolServe, RefusesBadOptions) {
+    CTempDir work;
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"serve", "--port", "x", "--cache", work.Path(), "--cdn", "http://h/", "--dictionary", "d"}, 2},
+        {{"serve", "--port", "1", "--cache", work.Path(), "--cdn", "file:///etc/", "--dictionary", "d"}, 2},
+        {{"serve", "--port", "1", "--cache", work.Path(), "--cdn", "http://h/", "--dictionary",
+          work / "none"},
+         1},
+        {{"serve", "--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {LAUNCHER_TOOL};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(testing_support::RunProgram(argv).exitCode, c.exitCode);
+    }
+}
