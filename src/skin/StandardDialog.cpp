@@ -21,6 +21,16 @@ bool CStandardDialog::Create(platform::ui::CTopWindow* parent, const platform::u
     return true;
 }
 
+void CStandardDialog::OnMoved(int x, int y) {
+    if (m_parent == nullptr || !m_parent->IsCreated() || !m_parent->IsShown()) {
+        return;
+    }
+    const platform::ui::Rect owner = m_parent->GetBounds();
+    if (owner.x != x || owner.y != y) {
+        Move(owner.x, owner.y);
+    }
+}
+
 void CStandardDialog::CloseParent() {
     if (m_parent != nullptr && m_parent->IsCreated()) {
         m_parent->Close();

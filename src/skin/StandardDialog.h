@@ -32,6 +32,8 @@ protected:
     virtual bool OnInitDialog() { return true; }
     // The window system's close of the companion is a cancel.
     void OnClose() override { OnCancel(); }
+    // The companion stays where its owner window is, whoever moved it.
+    void OnMoved(int x, int y) override;
 
 private:
     void CloseParent();

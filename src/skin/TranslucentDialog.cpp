@@ -149,6 +149,10 @@ void CTranslucentDialog::OnRenderRequest(IRenderChild* /*child*/) {
 void CTranslucentDialog::OnMoved(int x, int y) {
     if (m_companion) {
         m_companion->Move(x, y);
+        // A window manager may raise the picture window when it is dragged: the companion stays on top.
+        if (m_companion->IsShown()) {
+            m_companion->Raise();
+        }
     }
 }
 
@@ -158,9 +162,21 @@ void CTranslucentDialog::OnResized(int width, int height) {
     }
 }
 
+void CTranslucentDialog::OnShown() {
+    // A window manager may have placed the companion on its own while the picture window was not yet on
+    // screen: lay it over the picture again.
+    if (m_companion) {
+        const Rect bounds = GetBounds();
+        m_companion->Move(bounds.x, bounds.y);
+    }
+}
+
 void CTranslucentDialog::OnMouseDown(const platform::ui::MouseEvent& event) {
     if (m_dragByBackground && event.button == 1) {
         BeginMoveDrag(event);
+    }
+    if (m_companion && m_companion->IsShown()) {
+        m_companion->Raise();
     }
 }
 

@@ -52,6 +52,7 @@ protected:
     void OnMoved(int x, int y) override;
     void OnResized(int width, int height) override;
     void OnMouseDown(const platform::ui::MouseEvent& event) override;
+    void OnShown() override;
 
 private:
     std::unique_ptr<platform::ui::CImage> m_background;

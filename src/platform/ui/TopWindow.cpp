@@ -187,6 +187,7 @@ void CTopWindow::Show() {
             owned->Raise();
         }
     }
+    OnShown();
 }
 
 void CTopWindow::Raise() {

@@ -118,6 +118,8 @@ protected:
     virtual void OnResized(int /*width*/, int /*height*/) {}
     // Called before every show; false keeps the window hidden.
     virtual bool OnBeforeShow() { return true; }
+    // Called after the window has been shown.
+    virtual void OnShown() {}
     // The close request of the window system or of Close(); by default ends the modal run with cancel.
     virtual void OnClose() { EndModal(kResultCancel); }
     virtual void OnCommand(int /*id*/) {}

@@ -1,0 +1,353 @@
+#!/usr/bin/env bash
+# The launcher window as a user meets it: a packed test package with generated pictures, a page served by
+# nginx on loopback, the real Launcher under Xvfb, xdotool clicks, screenshots in the output folder, the
+# client's log read through LAUNCHER_LOG. Usage: launcher_e2e.sh LAUNCHER LAUNCHER_TOOL OUTPUT_DIR
+set -euo pipefail
+
+launcher_bin="$1"
+tool_bin="$2"
+shots="$3"
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+
+work="$(mktemp -d)"
+pids=()
+nginx_pid_file="$work/nginx.pid"
+failures=0
+passes=0
+
+cleanup() {
+    set +e
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    [ -f "$nginx_pid_file" ] && kill "$(cat "$nginx_pid_file")" 2>/dev/null
+    sleep 0.3
+    for pid in "${pids[@]}"; do
+        kill -9 "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "e2e: $*"; }
+check() {  # check NAME CONDITION-COMMAND...
+    local name="$1"
+    shift
+    if "$@"; then
+        say "ok   - $name"
+        passes=$((passes + 1))
+    else
+        say "FAIL - $name"
+        failures=$((failures + 1))
+    fi
+}
+
+# Waits up to $2 seconds for a line matching $1 in the client's log.
+wait_log() {
+    local pattern="$1" limit="${2:-20}" i
+    for ((i = 0; i < limit * 10; i++)); do
+        grep -q -- "$pattern" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() {  # waits for a process to end; answers its exit code through $exit_code
+    local pid="$1" limit="${2:-10}" i
+    for ((i = 0; i < limit * 10; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && exit_code=0 || exit_code=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+# The colour (RRGGBB) of one pixel of a screenshot.
+pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6; }
+shot() { import -display "$DISPLAY" -window root "$shots/$1"; }
+# Screen position of the launcher's picture window.
+window_origin() {
+    local id
+    id="$(xdotool search --onlyvisible --name '^E2E Launcher$' | head -1)"
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    wx=$X
+    wy=$Y
+}
+visible_windows() { xdotool search --onlyvisible --name '^E2E Launcher$' 2>/dev/null | wc -l; }
+
+# --- the display ---------------------------------------------------------------------------------------
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+say "display $DISPLAY"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.7
+# A desktop colour of its own, so see-through pixels can be told from black ones.
+xsetroot -solid '#336633'
+
+# --- the default handler records what it is asked to open ---------------------------------------------
+opened="$work/opened.txt"
+cat >"$work/recorder.sh" <<REC
+#!/bin/sh
+printf '%s\n' "\$1" >> "$opened"
+REC
+chmod +x "$work/recorder.sh"
+cat >"$XDG_DATA_HOME/applications/e2e-recorder.desktop" <<DESK
+[Desktop Entry]
+Type=Application
+Name=E2E recorder
+Exec=$work/recorder.sh %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+DESK
+cat >"$XDG_CONFIG_HOME/mimeapps.list" <<MIME
+[Default Applications]
+x-scheme-handler/http=e2e-recorder.desktop
+x-scheme-handler/https=e2e-recorder.desktop
+MIME
+
+# --- the operator's web server ---------------------------------------------------------------------------
+site="$work/site"
+mkdir -p "$site" "$work/nginx-temp"
+cat >"$site/index.html" <<'HTML'
+<!DOCTYPE html>
+<html><head><meta charset="utf-8"></head>
+<body style="margin:0;background:#f0e0c0;height:2000px">
+<a id="game" href="/startgame?sid=42" style="display:block;width:240px;height:60px;background:#c03030;color:#fff">Play</a>
+<p>A page much taller than its area.</p>
+<img src="/slow.bin" style="display:none">
+<script>new Image().src = '/probe?external=' + (typeof window.external);</script>
+</body></html>
+HTML
+head -c 150000 /dev/zero >"$site/slow.bin"
+: >"$site/probe"
+port=""
+for attempt in 1 2 3 4 5; do
+    candidate=$((20000 + (RANDOM % 20000)))
+    cat >"$work/nginx.conf" <<CONF
+worker_processes 1;
+pid $nginx_pid_file;
+error_log $work/nginx-error.log;
+$( [ "$(id -u)" -eq 0 ] && echo "user root;" )
+events { worker_connections 64; }
+http {
+    access_log $work/access.log;
+    client_body_temp_path $work/nginx-temp; proxy_temp_path $work/nginx-temp;
+    fastcgi_temp_path $work/nginx-temp; uwsgi_temp_path $work/nginx-temp; scgi_temp_path $work/nginx-temp;
+    types { text/html html; }
+    server {
+        listen 127.0.0.1:$candidate;
+        root $site;
+        # The page keeps loading for about three seconds: the loading text can be seen meanwhile.
+        location = /slow.bin { limit_rate 50k; }
+        location /probe { try_files /probe =404; }
+        location /startgame { return 200 "game"; }
+        location /opened { return 200 "opened"; }
+    }
+}
+CONF
+    if nginx -c "$work/nginx.conf" -e "$work/nginx-error.log" 2>/dev/null; then
+        port=$candidate
+        break
+    fi
+done
+[ -n "$port" ] || { say "nginx did not start"; cat "$work/nginx-error.log"; exit 1; }
+say "nginx on 127.0.0.1:$port"
+
+# --- the package ------------------------------------------------------------------------------------------
+pkg="$work/package"
+mkdir -p "$pkg/config"
+convert -size 640x440 xc:none -fill '#2a4d8f' -draw 'roundrectangle 10,10 629,429 40,40' "$pkg/config/main1.png"
+convert -size 80x30 xc:'#e0c020' "$pkg/config/1_n.png"
+convert -size 80x30 xc:'#806010' "$pkg/config/1_d.png"
+convert -size 24x24 xc:'#20c0e0' "$pkg/config/2_n.png"
+convert -size 24x24 xc:'#107080' "$pkg/config/2_d.png"
+convert -size 24x24 xc:'#e02020' "$pkg/config/3_n.png"
+convert -size 24x24 xc:'#801010' "$pkg/config/3_d.png"
+cat >"$pkg/config/cg.txt" <<CG
+[global]
+title=E2E Launcher
+initname=E2EGame
+gameheader=http://127.0.0.1:$port/startgame?
+logintexts=LOADING
+loginTextX=60
+loginTextY=60
+closeMsg=Quit the launcher?
+notityTitle=E2E tray
+notifyCloseTitle=Quit
+linkCount=4
+spid=e2e_data
+
+[link1]
+type=1
+url=http://127.0.0.1:$port/opened?a=1;b=2
+x=60
+y=370
+
+[link2]
+type=2
+x=560
+y=24
+
+[link3]
+type=3
+x=592
+y=24
+
+[link4]
+type=4
+url=http://127.0.0.1:$port/index.html
+x=60
+y=130
+width=520
+height=220
+CG
+client="$work/bin/Launcher"
+mkdir -p "$work/bin"
+"$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$client" >/dev/null
+
+start_client() {  # start_client LOGFILE [ARGS...]
+    log="$1"
+    shift
+    LAUNCHER_LOG="$log" "$client" "$@" >"$log.out" 2>&1 &
+    client_pid=$!
+    pids+=("$client_pid")
+}
+
+# --- 1. with a compositor: looks, loading text, link button, context menu, minimise, close --------------
+xcompmgr >/dev/null 2>&1 &
+compositor_pid=$!
+pids+=("$compositor_pid")
+sleep 0.3
+start_client "$work/run1.log"
+xdotool search --sync --onlyvisible --name '^E2E Launcher$' >/dev/null 2>&1 || true
+wait_log "launcher: .* link buttons" 10 || true
+sleep 0.5
+window_origin
+shot 01-loading.png
+loading_done_early=0
+grep -q "first page complete" "$log" && loading_done_early=1
+say "picture window at $wx,$wy"
+check "picture window centred on the work area" test "$wx,$wy" = "320,292"
+check "loading text drawn on black before the page completes" \
+    test "$loading_done_early" = 1 -o "$(pixel "$shots/01-loading.png" $((wx + 61)) $((wy + 61)))" = "000000"
+check "HTML area hidden while loading" test "$(pixel "$shots/01-loading.png" $((wx + 300)) $((wy + 300)))" = "2A4D8F"
+check "first page completes" wait_log "launcher: first page complete" 20
+sleep 0.5
+shot 02-page.png
+p2="$shots/02-page.png"
+check "loading text gone once the page completed" test "$(pixel "$p2" $((wx + 61)) $((wy + 61)))" = "2A4D8F"
+check "page shown in its area" test "$(pixel "$p2" $((wx + 400)) $((wy + 300)))" = "F0E0C0"
+check "game link of the page at its place" test "$(pixel "$p2" $((wx + 62)) $((wy + 132)))" = "C03030"
+check "link button picture at its place" test "$(pixel "$p2" $((wx + 100)) $((wy + 385)))" = "E0C020"
+check "minimise button at its place" test "$(pixel "$p2" $((wx + 572)) $((wy + 36)))" = "20C0E0"
+check "close button at its place" test "$(pixel "$p2" $((wx + 604)) $((wy + 36)))" = "E02020"
+check "transparent corner shows the desktop" \
+    test "$(pixel "$p2" $((wx + 2)) $((wy + 2)))" = "$(pixel "$p2" $((wx - 5)) $((wy - 5)))"
+check "no scroll bar on a tall page" test "$(pixel "$p2" $((wx + 575)) $((wy + 200)))" = "F0E0C0"
+check "page finds no window.external" grep -q "GET /probe?external=undefined" "$work/access.log"
+
+# A right click in the page opens no menu: the screen stays as it was.
+xdotool mousemove $((wx + 400)) $((wy + 250)) click 3
+sleep 0.7
+shot 03-right-click.png
+convert "$p2" -crop 300x200+$((wx + 400))+$((wy + 250)) "$work/before.png"
+convert "$shots/03-right-click.png" -crop 300x200+$((wx + 400))+$((wy + 250)) "$work/after.png"
+check "no context menu in the page" test "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" = "0"
+xdotool key Escape
+
+# The link button opens its address with the default handler, ";" turned into "&".
+xdotool mousemove $((wx + 100)) $((wy + 385)) mousedown 1
+sleep 0.3
+shot 04-button-pressed.png
+check "pressed picture while held" test "$(pixel "$shots/04-button-pressed.png" $((wx + 100)) $((wy + 385)))" = "806010"
+xdotool mouseup 1
+for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
+check "link button opened its address" grep -qx "http://127.0.0.1:$port/opened?a=1&b=2" "$opened"
+
+# Minimise: the pair leaves the screen.
+xdotool mousemove $((wx + 572)) $((wy + 36)) click 1
+for _ in $(seq 30); do [ "$(visible_windows)" = 0 ] && break; sleep 0.1; done
+shot 05-minimised.png
+check "minimise hides both windows" test "$(visible_windows)" = 0
+for id in $(xdotool search --name '^E2E Launcher$'); do xdotool windowactivate "$id" 2>/dev/null || true; done
+for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
+sleep 0.5
+window_origin
+
+# Close asks first; Cancel is the default and keeps the launcher.
+xdotool mousemove $((wx + 604)) $((wy + 36)) click 1
+xdotool search --sync --onlyvisible --name '^E2EGame$' >/dev/null 2>&1 || true
+sleep 0.5
+shot 06-close-question.png
+xdotool key Return
+check "Enter answers Cancel" wait_log "question answered: Cancel" 5
+sleep 0.3
+check "launcher still open after Cancel" kill -0 "$client_pid"
+xdotool mousemove $((wx + 604)) $((wy + 36)) click 1
+xdotool search --sync --onlyvisible --name '^E2EGame$' >/dev/null 2>&1 || true
+sleep 0.3
+xdotool key alt+o
+exit_code=-1
+check "OK closes the launcher" wait_gone "$client_pid" 10
+check "clean exit after close" test "$exit_code" = 0
+check "close logged" grep -q "launcher: closed by the user" "$log"
+kill "$compositor_pid" 2>/dev/null || true
+sleep 0.3
+
+# --- 2. without a compositor: shapes, drag, F5, the game link -------------------------------------------
+start_client "$work/run2.log"
+check "second run: page completes" wait_log "launcher: first page complete" 20
+sleep 0.5
+window_origin
+shot 07-no-compositor.png
+p7="$shots/07-no-compositor.png"
+check "no compositor: transparent corner still shows the desktop" \
+    test "$(pixel "$p7" $((wx + 2)) $((wy + 2)))" = "336633"
+check "no compositor: companion lets the picture show between controls" \
+    test "$(pixel "$p7" $((wx + 30)) $((wy + 100)))" = "2A4D8F"
+# Dragging the picture moves both windows.
+xdotool mousemove $((wx + 30)) $((wy + 100)) mousedown 1 mousemove $((wx + 80)) $((wy + 140)) sleep 0.3 \
+    mousemove $((wx + 130)) $((wy + 180)) sleep 0.3 mouseup 1
+sleep 0.5
+positions="$(for id in $(xdotool search --onlyvisible --name '^E2E Launcher$'); do
+    xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=' | tr '\n' ' '; echo; done | sort -u)"
+say "after the drag: $positions"
+check "drag moved the pair together" test "$(echo "$positions" | wc -l)" = 1 -a "$positions" = "X=$((wx + 100)) Y=$((wy + 80)) "
+window_origin
+shot 08-dragged.png
+# F5 in the page reloads it.
+xdotool mousemove $((wx + 400)) $((wy + 300)) click 1
+sleep 0.2
+xdotool key F5
+check "F5 reloads the page" wait_log "launcher: reload area 0 with http://127.0.0.1:$port/index.html" 5
+wait_log "page complete.*index.html" 10 || true
+sleep 3.5
+# The game link in the page: the launcher hands over the game address and closes.
+xdotool mousemove $((wx + 100)) $((wy + 150)) click 1
+exit_code=-1
+check "game link closes the launcher" wait_gone "$client_pid" 10
+check "game address logged" grep -q "game address: sid=42" "$log"
+check "game flow asked for" grep -q "game flow:" "$log"
+kill "$client_pid" 2>/dev/null || true
+
+# --- 3. started with an argument: hidden in the tray --------------------------------------------------------
+start_client "$work/run3.log" /autorun
+check "hidden start: tray icon added" wait_log "tray icon added: E2E tray" 10
+sleep 1.5
+shot 09-hidden.png
+check "hidden start: nothing shown" test "$(visible_windows)" = 0
+check "hidden start: state logged" grep -q "start hidden 1" "$log"
+kill "$client_pid" 2>/dev/null || true
+
+say "screenshots in $shots"
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
