@@ -15,4 +15,5 @@ target_sources(launcher_core PRIVATE
     app/SelfUpdater.cpp
     app/DesktopShortcut.cpp
     app/BrowserEmulation.cpp
+    app/RequestRouter.cpp
 )

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/FileHelpers.h"
+#include "app/RequestRouter.h"
 #include "app/SelfUpdater.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateSignature.h"
@@ -23,34 +24,19 @@ using testing_support::CTempDir;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-// Submits the updater's requests to the real HTTP client and routes the answers back, as the application
-// does; counts the answers to the executable request.
-class CUpdateRoute : public app::IRequestSubmitter {
+// The application's router, counting the answers to the executable request as they pass.
+class CCountingRouter : public app::CRequestRouter {
 public:
-    explicit CUpdateRoute(http::CCurlHttpClient& client) : m_client(client) {}
-    void SubmitRequest(int type, const std::string& url) override {
-        auto request = std::make_unique<http::CCurlHttpRequest>();
-        request->url = url;
-        request->method = http::kHttpGet;
-        request->saveToFile = false;
-        request->requestType = type;
-        request->userData = this;
-        request->callback = &CUpdateRoute::OnAnswer;
-        m_client.AddRequest(std::move(request));
-    }
-    static void OnAnswer(void* user, http::CCurlHttpResponse* response) {
-        auto* self = static_cast<CUpdateRoute*>(user);
-        if (response->request->requestType == app::kRequestNewExecutable) {
-            ++self->executableAnswers;
-        }
-        self->updater->OnUpdateAnswer(response->request->requestType, response->ok, response->body.data(),
-                                      response->body.size());
-    }
-    app::SelfUpdater* updater = nullptr;
+    using app::CRequestRouter::CRequestRouter;
     int executableAnswers = 0;
 
-private:
-    http::CCurlHttpClient& m_client;
+protected:
+    void Route(http::CCurlHttpResponse& response) override {
+        app::CRequestRouter::Route(response);
+        if (response.request->requestType == app::kRequestNewExecutable) {
+            ++executableAnswers;
+        }
+    }
 };
 
 std::string Sign(const std::string& bytes, const std::string& privateKey) {
@@ -101,7 +87,7 @@ TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
         WriteFile(program, ReadFile(builds / "old"));
         chmod(program.c_str(), 0755);
 
-        CUpdateRoute route(*client);
+        CCountingRouter router(client.get());
         std::vector<int> exits;
         app::SelfUpdaterActions actions = app::DefaultSelfUpdaterActions();
         actions.exitNow = [&exits](int code) { exits.push_back(code); };
@@ -114,15 +100,16 @@ TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
         settings.version = "1.9";
         settings.programPath = program;
         settings.publicKeyPem = publicKey;
-        app::SelfUpdater updater(settings, route, actions);
-        route.updater = &updater;
+        app::SelfUpdater updater(settings, router, actions);
+        router.SetUpdater(&updater);
         updater.StartVersionCheck();
+        // The answers are dispatched here as the loading window's timer does.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (route.executableAnswers == 0 && std::chrono::steady_clock::now() < deadline) {
+        while (router.executableAnswers == 0 && std::chrono::steady_clock::now() < deadline) {
             client->DispatchCompleted();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_EQ(route.executableAnswers, 1);
+        ASSERT_EQ(router.executableAnswers, 1);
         if (!c.installs) {
             EXPECT_TRUE(exits.empty());
             EXPECT_EQ(ReadFile(program), ReadFile(builds / "old"));

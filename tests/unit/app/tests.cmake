@@ -7,4 +7,5 @@ target_sources(core_unit_tests PRIVATE
     app/StartupTest.cpp
     app/UpdateTest.cpp
     app/IntegrationTest.cpp
+    app/RequestRouterTest.cpp
 )

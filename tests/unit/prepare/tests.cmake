@@ -3,4 +3,5 @@ target_sources(core_unit_tests PRIVATE
     prepare/HeadScrambleTest.cpp
     prepare/FileChecksumTest.cpp
     prepare/ResourceDictionaryTest.cpp
+    prepare/ResourceNameTest.cpp
 )

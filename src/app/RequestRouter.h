@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/RequestSubmitter.h"
+
+namespace http {
+class CCurlHttpClient;
+class CCurlHttpResponse;
+}  // namespace http
+
+namespace app {
+
+class SelfUpdater;
+
+// Receives the answers of the game preparation's requests (types 1 to 5); the loading window implements it.
+class IPrepareAnswerSink {
+public:
+    virtual ~IPrepareAnswerSink() = default;
+    virtual void OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t length,
+                                   const std::string& url) = 0;
+};
+
+// The application's side of the HTTP client: submits GET requests whose answers come back through the
+// completion dispatch, and routes each answer by its type: 6 and 7 to the self-updater, every other
+// type to the loading window. An answer whose recipient does not exist (yet, or any more) is dropped.
+class CRequestRouter : public IRequestSubmitter {
+public:
+    ~CRequestRouter() override = default;
+    // `client` (not owned) carries the requests; null means the process-wide client.
+    explicit CRequestRouter(http::CCurlHttpClient* client = nullptr) : m_client(client) {}
+
+    void SubmitRequest(int type, const std::string& url) override;
+
+    void SetUpdater(SelfUpdater* updater) { m_updater = updater; }
+    void SetPrepareSink(IPrepareAnswerSink* sink) { m_prepare = sink; }
+
+    // The completion callback of every request submitted here; `userData` is the router.
+    static void OnHttpResponse(void* userData, http::CCurlHttpResponse* response);
+
+protected:
+    // Hands one answer to its recipient.
+    virtual void Route(http::CCurlHttpResponse& response);
+
+private:
+    http::CCurlHttpClient* m_client;
+    SelfUpdater* m_updater = nullptr;
+    IPrepareAnswerSink* m_prepare = nullptr;
+};
+
+}  // namespace app
