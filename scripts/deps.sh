@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nginx-light clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth xdotool imagemagick xcompmgr x11-utils
-  x11-xserver-utils openbox fonts-dejavu-core fonts-wqy-zenhei
+  x11-xserver-utils openbox trayer fonts-dejavu-core fonts-wqy-zenhei
 )
 
 missing=()

@@ -339,14 +339,45 @@ check "game address logged" grep -q "game address: sid=42" "$log"
 check "game flow asked for" grep -q "game flow:" "$log"
 kill "$client_pid" 2>/dev/null || true
 
-# --- 3. started with an argument: hidden in the tray --------------------------------------------------------
+# --- 3. started with an argument: hidden in the tray ------------------------------------------------------
+trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.7
+tray_icon_centre() {  # sets tx, ty to the centre of the launcher's tray icon
+    local id
+    id="$(xdotool search --onlyvisible --name '^E2E tray$' 2>/dev/null | head -1)"
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    tx=$((X + WIDTH / 2))
+    ty=$((Y + HEIGHT / 2))
+}
 start_client "$work/run3.log" /autorun
 check "hidden start: tray icon added" wait_log "tray icon added: E2E tray" 10
 sleep 1.5
 shot 09-hidden.png
 check "hidden start: nothing shown" test "$(visible_windows)" = 0
 check "hidden start: state logged" grep -q "start hidden 1" "$log"
+check "hidden start: icon shown by the tray" tray_icon_centre
+xdotool mousemove "$tx" "$ty" click 1
+for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
+check "tray click shows the launcher" test "$(visible_windows)" = 2
+check "tray click removes the icon" wait_log "tray icon removed" 5
+sleep 0.5
+shot 10-from-tray.png
 kill "$client_pid" 2>/dev/null || true
+
+start_client "$work/run4.log" /autorun
+wait_log "tray icon added: E2E tray" 10 || true
+sleep 1
+tray_icon_centre || true
+xdotool mousemove "$tx" "$ty" click 3
+sleep 0.7
+shot 11-tray-menu.png
+xdotool key Down Return
+exit_code=-1
+check "tray menu Quit closes the launcher without asking" wait_gone "$client_pid" 10
+check "tray menu close logged" grep -q "launcher: closed from the tray menu" "$log"
+check "no question asked" test "$(grep -c "question:" "$log")" = 0
 
 say "screenshots in $shots"
 echo "$passes passed, $failures failed"
