@@ -122,6 +122,8 @@ cat >"$site/index.html" <<'HTML'
 <html><head><meta charset="utf-8"></head>
 <body style="margin:0;background:#f0e0c0;height:2000px">
 <a id="game" href="/startgame?sid=42" style="display:block;width:240px;height:60px;background:#c03030;color:#fff">Play</a>
+<a href="/opened?from=page" target="_blank" style="position:absolute;left:300px;top:0;width:80px;height:60px;background:#3070c0">News</a>
+<a href="mailto:someone@example.invalid" target="_blank" style="position:absolute;left:400px;top:0;width:80px;height:60px;background:#30a030">Mail</a>
 <p>A page much taller than its area.</p>
 <img src="/slow.bin" style="display:none">
 <script>new Image().src = '/probe?external=' + (typeof window.external);</script>
@@ -221,6 +223,20 @@ start_client() {  # start_client LOGFILE [ARGS...]
     client_pid=$!
     pids+=("$client_pid")
 }
+
+# --- 0. an executable without a package: the start-up failure shows as a message box ------------------
+LAUNCHER_LOG="$work/run0.log" "$launcher_bin" >"$work/run0.out" 2>&1 &
+bare_pid=$!
+pids+=("$bare_pid")
+xdotool search --sync --onlyvisible --name '^启动失败$' >/dev/null 2>&1 || true
+sleep 0.5
+shot 00-no-package.png
+check "start-up failure shown in a box" test "$(xdotool search --onlyvisible --name '^启动失败$' | wc -l)" -ge 1
+xdotool key Return
+exit_code=-1
+check "the box ends the program" wait_gone "$bare_pid" 10
+check "failure exit code" test "$exit_code" = 1
+check "failure logged" grep -q "message box: 没有附加配置文件" "$work/run0.log"
 
 # --- 1. with a compositor: looks, loading text, link button, context menu, minimise, close --------------
 xcompmgr >/dev/null 2>&1 &
@@ -331,6 +347,13 @@ xdotool key F5
 check "F5 reloads the page" wait_log "launcher: reload area 0 with http://127.0.0.1:$port/index.html" 5
 wait_log "page complete.*index.html" 10 || true
 sleep 3.5
+# Pages open new windows in the default handler, web addresses only.
+xdotool mousemove $((wx + 60 + 340)) $((wy + 160)) click 1
+xdotool mousemove $((wx + 60 + 440)) $((wy + 160)) click 1
+for _ in $(seq 50); do grep -q "from=page" "$opened" 2>/dev/null && break; sleep 0.1; done
+check "page link to a new window opened by the default handler" grep -qx "http://127.0.0.1:$port/opened?from=page" "$opened"
+check "page link of another scheme refused" wait_log "asked to open mailto:someone@example.invalid; only web addresses" 5
+check "nothing but web addresses reached the handler" test "$(grep -vc '^http://' "$opened")" = 0
 # The game link in the page: the launcher hands over the game address and closes.
 xdotool mousemove $((wx + 100)) $((wy + 150)) click 1
 exit_code=-1
