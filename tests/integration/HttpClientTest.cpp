@@ -335,14 +335,22 @@ TEST_F(HttpClientFaultTest, GetCarriesKeepAliveAfterItsOwnLinesAndPostSendsItsBo
 
 TEST_F(HttpClientFaultTest, TenRunTogetherAndTheEleventhStartsAfterTheWholeBatch) {
     // The gate holds each answer until ten requests are in flight, so a client that ran fewer than ten at
-    // a time would never get past it. The eleventh is answered at once.
+    // a time would never get past it. The eleventh is answered at once. A first request, held until all
+    // eleven are queued, keeps the worker busy so that it finds the eleven together.
     std::mutex mutex;
     std::condition_variable changed;
+    bool released = false;
     int inFlight = 0;
     int maxInFlight = 0;
     int completed = 0;
     int completedWhenEleventhArrived = -1;
     integration::CScriptedServer gate;
+    gate.Route("hold", [&](const RecordedRequest& request, CServerConnection& connection) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, kPatience, [&] { return released || connection.Stopping(); });
+        lock.unlock();
+        connection.Send(integration::CScriptedServer::Answer(200, "OK", request.path));
+    });
     gate.Route("gate/", [&](const RecordedRequest& request, CServerConnection& connection) {
         std::unique_lock<std::mutex> lock(mutex);
         if (request.path == "/gate/10") {
@@ -360,17 +368,26 @@ TEST_F(HttpClientFaultTest, TenRunTogetherAndTheEleventhStartsAfterTheWholeBatch
         connection.Send(integration::CScriptedServer::Answer(200, "OK", request.path));
     });
     ASSERT_TRUE(gate.Start());
+    Add(Get(gate.Url("hold"), 100));
+    ASSERT_TRUE(gate.WaitForRequests(1, kPatience));
     for (int i = 0; i < 11; ++i) {
         Add(Get(gate.Url("gate/" + std::to_string(i)), i));
     }
-    ASSERT_TRUE(DispatchUntil(11));
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    const bool all = DispatchUntil(12);
     gate.Stop();
+    ASSERT_TRUE(all) << "in flight at most " << maxInFlight << ", answers " << m_collector.Count();
     EXPECT_EQ(maxInFlight, 10);
     EXPECT_EQ(completedWhenEleventhArrived, 10);
     const std::vector<Answer> answers = m_collector.Answers();
+    EXPECT_EQ(answers[0].body, "/hold");
     for (int i = 0; i < 11; ++i) {
-        EXPECT_TRUE(answers[static_cast<size_t>(i)].ok);
-        EXPECT_EQ(answers[static_cast<size_t>(i)].body, "/gate/" + std::to_string(i));
+        EXPECT_TRUE(answers[static_cast<size_t>(i) + 1].ok);
+        EXPECT_EQ(answers[static_cast<size_t>(i) + 1].body, "/gate/" + std::to_string(i));
     }
 }
 
