@@ -171,6 +171,24 @@ void CTranslucentDialog::OnShown() {
     }
 }
 
+void CTranslucentDialog::OnMinimisedChanged(bool minimised) {
+    if (!m_companion || !m_companion->IsShown()) {
+        return;
+    }
+    if (minimised) {
+        m_companion->Minimise();
+    } else {
+        m_companion->Restore();
+        m_companion->Raise();
+    }
+}
+
+void CTranslucentDialog::OnActivated() {
+    if (m_companion && m_companion->IsShown()) {
+        m_companion->Raise();
+    }
+}
+
 void CTranslucentDialog::OnMouseDown(const platform::ui::MouseEvent& event) {
     if (m_dragByBackground && event.button == 1) {
         BeginMoveDrag(event);

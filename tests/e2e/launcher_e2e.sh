@@ -294,9 +294,13 @@ xdotool mousemove $((wx + 572)) $((wy + 36)) click 1
 for _ in $(seq 30); do [ "$(visible_windows)" = 0 ] && break; sleep 0.1; done
 shot 05-minimised.png
 check "minimise hides both windows" test "$(visible_windows)" = 0
-for id in $(xdotool search --name '^E2E Launcher$'); do xdotool windowactivate "$id" 2>/dev/null || true; done
+# Bringing back the picture window (the one with a taskbar entry) brings back its companion.
+for id in $(xdotool search --name '^E2E Launcher$'); do
+    xprop -id "$id" _NET_WM_STATE | grep -q SKIP_TASKBAR || xdotool windowactivate "$id" 2>/dev/null || true
+done
 for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
 sleep 0.5
+check "restoring the picture window restores the pair" test "$(visible_windows)" = 2
 window_origin
 
 # Close asks first; Cancel is the default and keeps the launcher.

@@ -102,6 +102,8 @@ bool CTopWindow::CreateWindow(const WindowOptions& options) {
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigureSignal), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDeleteSignal), this);
     g_signal_connect(m_window, "realize", G_CALLBACK(OnRealizeSignal), this);
+    g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowStateSignal), this);
+    g_signal_connect(m_window, "focus-in-event", G_CALLBACK(OnFocusInSignal), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(OnDestroySignal), this);
     gtk_widget_realize(m_window);
     return true;
@@ -209,6 +211,12 @@ bool CTopWindow::IsShown() const {
 void CTopWindow::Minimise() {
     if (m_window != nullptr) {
         gtk_window_iconify(GTK_WINDOW(m_window));
+    }
+}
+
+void CTopWindow::Restore() {
+    if (m_window != nullptr) {
+        gtk_window_deiconify(GTK_WINDOW(m_window));
     }
 }
 
@@ -385,6 +393,19 @@ int CTopWindow::OnDeleteSignal(GtkWidget* /*widget*/, void* /*event*/, CTopWindo
 
 void CTopWindow::OnRealizeSignal(GtkWidget* /*widget*/, CTopWindow* self) {
     self->ApplyShape();
+}
+
+int CTopWindow::OnWindowStateSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
+    const auto* state = static_cast<GdkEventWindowState*>(event);
+    if ((state->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+        self->OnMinimisedChanged((state->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0);
+    }
+    return FALSE;
+}
+
+int CTopWindow::OnFocusInSignal(GtkWidget* /*widget*/, void* /*event*/, CTopWindow* self) {
+    self->OnActivated();
+    return FALSE;
 }
 
 bool InitToolkit(int* argc, char*** argv) {

@@ -76,6 +76,8 @@ public:
     void Hide();
     bool IsShown() const;
     void Minimise();
+    // Brings a minimised window back.
+    void Restore();
     bool IsMinimised() const;
 
     // Asks the window to close, as the window system's close does: OnClose decides.
@@ -120,6 +122,10 @@ protected:
     virtual bool OnBeforeShow() { return true; }
     // Called after the window has been shown.
     virtual void OnShown() {}
+    // The window was minimised or brought back (by this program, the user or the window manager).
+    virtual void OnMinimisedChanged(bool /*minimised*/) {}
+    // The window became the active one.
+    virtual void OnActivated() {}
     // The close request of the window system or of Close(); by default ends the modal run with cancel.
     virtual void OnClose() { EndModal(kResultCancel); }
     virtual void OnCommand(int /*id*/) {}
@@ -133,6 +139,8 @@ private:
     static int OnConfigureSignal(GtkWidget* widget, void* event, CTopWindow* self);
     static int OnDeleteSignal(GtkWidget* widget, void* event, CTopWindow* self);
     static void OnRealizeSignal(GtkWidget* widget, CTopWindow* self);
+    static int OnWindowStateSignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static int OnFocusInSignal(GtkWidget* widget, void* event, CTopWindow* self);
     static void OnDestroySignal(GtkWidget* widget, CTopWindow* self);
     void ApplyShape();
 
