@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/FileHelpers.h"
+#include "base/Log.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/HeadScramble.h"
 #include "prepare/SuffixList.h"
@@ -79,6 +80,21 @@ private:
     std::condition_variable m_changed;
     std::vector<Answer> m_answers;
 };
+
+// Log lines from any thread, while installed.
+std::mutex g_logMutex;
+std::vector<std::string> g_logLines;
+
+int CaptureLog(int level, const char* text, size_t length) {
+    std::lock_guard<std::mutex> guard(g_logMutex);
+    g_logLines.push_back(std::to_string(level) + " " + std::string(text, length));
+    return 0;
+}
+
+std::vector<std::string> LogLines() {
+    std::lock_guard<std::mutex> guard(g_logMutex);
+    return g_logLines;
+}
 
 class HttpClientTest : public testing::Test {
 protected:
@@ -204,6 +220,19 @@ TEST_F(HttpClientNginxTest, NotFoundIsABadAnswerAndNothingIsWritten) {
     EXPECT_FALSE(app::FileExists(missing));
 }
 
+TEST_F(HttpClientNginxTest, AFileThatCannotBeCreatedIsDroppedAndTheWriterGoesOn) {
+    testing_support::WriteFile(m_cache / "plain-file", "x");
+    const std::string impossible = m_cache / "plain-file/sub/tiny.dat";
+    const std::string possible = m_cache / "ok/tiny.dat";
+    Add(Get(m_nginx.Url("res/tiny.dat"), 1, impossible));
+    Add(Get(m_nginx.Url("res/tiny.dat"), 2, possible));
+    ASSERT_TRUE(DispatchUntil(2));
+    ASSERT_TRUE(WaitForFile(possible));
+    EXPECT_EQ(testing_support::ReadFile(possible), "abc");
+    EXPECT_EQ(testing_support::ReadFile(m_cache / "plain-file"), "x");
+    EXPECT_FALSE(app::FileExists(impossible));
+}
+
 TEST_F(HttpClientNginxTest, ElevenRequestsAllArriveAndSingleInstanceIsShared) {
     for (int i = 0; i < 11; ++i) {
         Add(Get(m_nginx.Url("res/tiny.dat"), i));
@@ -269,6 +298,7 @@ TEST_F(HttpClientFaultTest, FaultsGiveBadAnswersWithTheirStatusAndText) {
         int status;
         std::string body;
     };
+    kolib::SetLogSink(&CaptureLog);
     const Case cases[] = {
         {"404 with a body", m_server.Url("404"), http::kHttpGet, false, 404, "not here!"},
         {"body cut short", m_server.Url("cut"), http::kHttpGet, false, 200, std::string(500, 'c')},
@@ -297,6 +327,9 @@ TEST_F(HttpClientFaultTest, FaultsGiveBadAnswersWithTheirStatusAndText) {
             EXPECT_FALSE(app::FileExists(cache / "saved"));
         }
     }
+    kolib::SetLogSink(nullptr);
+    EXPECT_THAT(LogLines(),
+                testing::Contains("3 CCurlHttpClient: unkown request type, only GET and POSt are supported"));
     // The unknown method never reached the server; the fetches that did were GETs.
     for (const RecordedRequest& request : m_server.Requests()) {
         EXPECT_EQ(request.method, "GET") << request.path;
