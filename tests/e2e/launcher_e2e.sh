@@ -337,9 +337,17 @@ check "no compositor: companion lets the picture show between controls" \
 # Dragging the picture moves both windows.
 xdotool mousemove $((wx + 30)) $((wy + 100)) mousedown 1 mousemove $((wx + 80)) $((wy + 140)) sleep 0.3 \
     mousemove $((wx + 130)) $((wy + 180)) sleep 0.3 mouseup 1
-sleep 0.5
-positions="$(for id in $(xdotool search --onlyvisible --name '^E2E Launcher$'); do
-    xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=' | tr '\n' ' '; echo; done | sort -u)"
+pair_positions() {
+    for id in $(xdotool search --onlyvisible --name '^E2E Launcher$'); do
+        xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=' | tr '\n' ' '
+        echo
+    done | sort -u
+}
+for _ in $(seq 30); do
+    positions="$(pair_positions)"
+    [ "$positions" = "X=$((wx + 100)) Y=$((wy + 80)) " ] && break
+    sleep 0.1
+done
 say "after the drag: $positions"
 check "drag moved the pair together" test "$(echo "$positions" | wc -l)" = 1 -a "$positions" = "X=$((wx + 100)) Y=$((wy + 80)) "
 window_origin
