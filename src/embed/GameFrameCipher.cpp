@@ -13,7 +13,7 @@ namespace embed {
 namespace {
 
 // Work in slices that stay in the cache between the cipher and the mask, and that fit EVP's int lengths.
-constexpr int64_t kSliceBytes = 64 * 1024;
+constexpr int64_t kSliceBytes = 16 * 1024;
 
 const EVP_CIPHER* CipherFor(size_t keyLength) {
     switch (keyLength) {
@@ -39,12 +39,22 @@ void ApplyMask(uint8_t* data, int64_t length) {
     }
     const int64_t words = length / 4;
     int64_t i = 0;
-    // Whole 16-byte groups first: a simple loop the compiler turns into vector XORs.
+    // Whole 16-byte groups first, as two 64-bit XORs each (memcpy keeps unaligned access defined; the
+    // pattern bytes are in file order, so the byte order of the machine does not matter).
+    uint64_t low;
+    uint64_t high;
+    std::memcpy(&low, pattern, 8);
+    std::memcpy(&high, pattern + 8, 8);
     for (; i + 4 <= words; i += 4) {
         uint8_t* at = data + 4 * i;
-        for (int b = 0; b < 16; ++b) {
-            at[b] ^= pattern[b];
-        }
+        uint64_t first;
+        uint64_t second;
+        std::memcpy(&first, at, 8);
+        std::memcpy(&second, at + 8, 8);
+        first ^= low;
+        second ^= high;
+        std::memcpy(at, &first, 8);
+        std::memcpy(at + 8, &second, 8);
     }
     for (; i < words; ++i) {
         uint8_t* at = data + 4 * i;
