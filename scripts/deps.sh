@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   zlib1g-dev libminizip-dev libsimpleini-dev libtinyxml2-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nginx-light clang libclang-rt-14-dev
+  nginx-light curl clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth xdotool imagemagick xcompmgr x11-utils
   x11-xserver-utils openbox trayer fonts-dejavu-core fonts-wqy-zenhei
 )
