@@ -54,7 +54,8 @@ public:
 
     // Ends both threads; requests not yet answered, answers not yet dispatched and bodies not yet written
     // are discarded. A running batch is abandoned. Waits for the threads however long they take, so
-    // nothing is released under them. The client takes no requests afterwards.
+    // nothing is released under them. The client takes no requests afterwards. Not to be called from a
+    // callback that runs on the worker (it would wait for itself).
     void Stop();
 
     bool IsRunning() const { return !m_stopped.load(); }
