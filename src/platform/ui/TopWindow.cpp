@@ -113,6 +113,11 @@ void CTopWindow::DestroyWindow() {
     if (m_loop != nullptr) {
         EndModal(kResultCancel);
     }
+    if (m_filterGesture != nullptr) {
+        g_signal_handlers_disconnect_by_data(m_filterGesture, this);
+        g_object_unref(m_filterGesture);
+        m_filterGesture = nullptr;
+    }
     if (m_owner != nullptr) {
         std::erase(m_owner->m_owned, this);
         m_owner = nullptr;
@@ -249,6 +254,40 @@ void CTopWindow::EndModal(int result) {
     Hide();
     if (m_loop != nullptr) {
         g_main_loop_quit(m_loop);
+    }
+}
+
+void CTopWindow::EnableMouseFilter() {
+    if (m_window == nullptr || m_filterGesture != nullptr) {
+        return;
+    }
+    // A gesture in the capture phase of the top-level window runs before any child handles the press.
+    GtkGesture* gesture = gtk_gesture_multi_press_new(m_window);
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(gesture), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(gesture), GTK_PHASE_CAPTURE);
+    g_signal_connect(gesture, "pressed", G_CALLBACK(OnFilterPressed), this);
+    m_filterGesture = gesture;
+}
+
+void CTopWindow::OnFilterPressed(void* gesture, int /*presses*/, double x, double y, CTopWindow* self) {
+    auto* single = static_cast<GtkGestureSingle*>(gesture);
+    MouseEvent press;
+    press.button = static_cast<int>(gtk_gesture_single_get_current_button(single));
+    press.x = static_cast<int>(x);
+    press.y = static_cast<int>(y);
+    const GdkEvent* event =
+        gtk_gesture_get_last_event(GTK_GESTURE(gesture), gtk_gesture_single_get_current_sequence(single));
+    double rootX = 0;
+    double rootY = 0;
+    if (event != nullptr && gdk_event_get_root_coords(event, &rootX, &rootY)) {
+        press.rootX = static_cast<int>(rootX);
+        press.rootY = static_cast<int>(rootY);
+    }
+    press.time = event != nullptr ? gdk_event_get_time(event) : 0;
+    if (self->OnMouseFilter(press)) {
+        gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+    } else {
+        gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
     }
 }
 

@@ -89,6 +89,9 @@ public:
     void EndModal(int result);
     bool IsModalEnded() const { return m_modalEnded; }
 
+    // Lets OnMouseFilter see every press before the controls do.
+    void EnableMouseFilter();
+
     // Starts the window system's move of the window, following the pointer from a press.
     void BeginMoveDrag(const MouseEvent& press);
 
@@ -116,6 +119,9 @@ protected:
     virtual bool OnKeyDown(const KeyEvent& /*key*/) { return false; }
     // A press on the window itself (not on a control).
     virtual void OnMouseDown(const MouseEvent& /*event*/) {}
+    // Every press anywhere in the window, controls and web views included, before they see it; true
+    // consumes it. Only asked after EnableMouseFilter.
+    virtual bool OnMouseFilter(const MouseEvent& /*event*/) { return false; }
     virtual void OnMoved(int /*x*/, int /*y*/) {}
     virtual void OnResized(int /*width*/, int /*height*/) {}
     // Called before every show; false keeps the window hidden.
@@ -141,12 +147,14 @@ private:
     static void OnRealizeSignal(GtkWidget* widget, CTopWindow* self);
     static int OnWindowStateSignal(GtkWidget* widget, void* event, CTopWindow* self);
     static int OnFocusInSignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static void OnFilterPressed(void* gesture, int presses, double x, double y, CTopWindow* self);
     static void OnDestroySignal(GtkWidget* widget, CTopWindow* self);
     void ApplyShape();
 
     GtkWidget* m_window = nullptr;
     GtkWidget* m_fixed = nullptr;
     GMainLoop* m_loop = nullptr;
+    void* m_filterGesture = nullptr;  // GtkGesture*
     const CImage* m_picture = nullptr;
     cairo_region_t* m_pictureRegion = nullptr;
     Rect m_bounds;

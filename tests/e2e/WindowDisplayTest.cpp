@@ -1,0 +1,162 @@
+// The platform windows and the picture window pair on a real (virtual) display: what the unit tests
+// cannot see without one.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TopWindow.h"
+#include "skin/TranslucentDialog.h"
+
+namespace {
+
+using platform::ui::CImage;
+using platform::ui::MouseEvent;
+using platform::ui::Rect;
+
+// Runs the event loop until `done` holds or two seconds pass.
+bool PumpUntil(const std::function<bool()>& done, int seconds = 2) {
+    const gint64 deadline = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(2000);
+    }
+    return done();
+}
+
+class CRecordingControl : public platform::ui::CPaintControl {
+public:
+    explicit CRecordingControl(std::vector<std::string>& log) : m_log(log) {}
+
+protected:
+    void OnButtonDown(const MouseEvent& event) override {
+        m_log.push_back("control " + std::to_string(event.button));
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class CFilteringWindow : public platform::ui::CTopWindow {
+public:
+    explicit CFilteringWindow(std::vector<std::string>& log) : m_log(log) {}
+
+protected:
+    bool OnMouseFilter(const MouseEvent& event) override {
+        m_log.push_back("filter " + std::to_string(event.button));
+        return event.button == 3;  // right presses never reach the controls
+    }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+// A real click through the X server at a screen position.
+void Click(int x, int y, unsigned button) {
+    const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                                " click " + std::to_string(button);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(WindowDisplay, MouseFilterSeesPressesBeforeTheControlsAndCanKeepThem) {
+    std::vector<std::string> log;
+    CFilteringWindow window(log);
+    ASSERT_TRUE(window.CreateWindow({Rect{100, 100, 200, 150}, "filter"}));
+    window.EnableMouseFilter();
+    CRecordingControl control(log);
+    ASSERT_TRUE(control.Create(&window, Rect{20, 20, 100, 60}, 7, true));
+    window.Show();
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(control.Widget()); }));
+
+    PumpUntil([] { return false; }, 1);  // let the window settle on screen
+    Click(130, 130, 1);
+    ASSERT_TRUE(PumpUntil([&] { return log.size() >= 2; })) << testing::PrintToString(log);
+    Click(130, 130, 3);
+    PumpUntil([&] { return log.size() >= 4; });
+    EXPECT_EQ(log, (std::vector<std::string>{"filter 1", "control 1", "filter 3"}));
+}
+
+class CTestCompanion : public skin::CStandardDialog {};
+
+class CTestPair : public skin::CTranslucentDialog {
+public:
+    explicit CTestPair(std::unique_ptr<CImage> picture, bool hidden = false)
+        : CTranslucentDialog(std::move(picture)), m_hidden(hidden) {}
+    CTestCompanion* companion = nullptr;
+
+protected:
+    std::unique_ptr<skin::CStandardDialog> CreateCompanionDialog() override {
+        auto made = std::make_unique<CTestCompanion>();
+        made->SetOwner(this);
+        companion = made.get();
+        return made;
+    }
+    void InitRenderChildren() override {}
+    bool OnBeforeShow() override { return !m_hidden; }
+
+private:
+    bool m_hidden;
+};
+
+std::unique_ptr<CImage> Picture(int width, int height) {
+    std::unique_ptr<CImage> image = CImage::Create(width, height);
+    cairo_t* cr = cairo_create(image->Surface());
+    cairo_set_source_rgba(cr, 0.2, 0.3, 0.6, 1);
+    cairo_rectangle(cr, 10, 10, width - 20, height - 20);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return image;
+}
+
+TEST(WindowDisplay, PairIsCentredGluedAndClosedThroughTheCompanion) {
+    CTestPair pair(Picture(300, 200));
+    ASSERT_TRUE(pair.Create());
+    ASSERT_NE(pair.companion, nullptr);
+    const Rect work = platform::ui::GetWorkArea();
+    EXPECT_EQ(pair.GetBounds(),
+              (Rect{work.x + (work.width - 300) / 2, work.y + (work.height - 200) / 2, 300, 200}));
+    EXPECT_EQ(pair.companion->GetBounds(), pair.GetBounds());
+    EXPECT_EQ(pair.ComposeCount(), 1);
+
+    pair.Move(40, 50);
+    EXPECT_EQ(pair.companion->GetBounds(), (Rect{40, 50, 300, 200}));
+    pair.Resize(320, 210);
+    EXPECT_EQ(pair.companion->GetBounds(), (Rect{40, 50, 320, 210}));
+
+    // The companion's OK closes the picture window too, which ends the pair's modal run with cancel.
+    g_timeout_add(
+        100,
+        [](gpointer data) -> gboolean {
+            static_cast<CTestPair*>(data)->companion->OnOK();
+            return G_SOURCE_REMOVE;
+        },
+        &pair);
+    EXPECT_EQ(pair.DoModal(), platform::ui::kResultCancel);
+    EXPECT_FALSE(pair.IsShown());
+    EXPECT_FALSE(pair.companion->IsShown());
+}
+
+TEST(WindowDisplay, AWindowThatRefusesToShowStaysHidden) {
+    CTestPair pair(Picture(100, 100), true);
+    ASSERT_TRUE(pair.Create());
+    pair.Show();
+    PumpUntil([] { return false; }, 1);
+    EXPECT_FALSE(pair.IsShown());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (!platform::ui::InitToolkit(&argc, &argv)) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

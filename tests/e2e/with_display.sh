@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a command on a fresh Xvfb display of its own (1280x1024, 24 bits), then stops the display.
+# Usage: with_display.sh COMMAND [ARGS...]
+set -euo pipefail
+work="$(mktemp -d)"
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+export NO_AT_BRIDGE=1
+"$@"
