@@ -2,6 +2,7 @@
 
 #include "app/PackageImages.h"
 #include "base/Log.h"
+#include "http/CurlHttpClient.h"
 #include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TopWindow.h"
@@ -55,7 +56,23 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
         platform::ui::ShowMessage("There is no display to show the launcher on.", "Launcher");
         return false;
     }
+    // The HTTP client runs from here on; its answers wait for the completion dispatch of the loading
+    // window (or the file service), so the version answer is handled once the game flow starts.
+    http::CCurlHttpClient* client = http::CCurlHttpClient::Instance();
+    if (client == nullptr || !client->Start()) {
+        kolib::Log(kolib::kLogWarning, "start-up: the HTTP client could not be started");
+    }
+    m_router = std::make_unique<CRequestRouter>();
+    m_updater = std::make_unique<SelfUpdater>(state.updater, *m_router);
+    m_router->SetUpdater(m_updater.get());
+    m_updater->StartVersionCheck();
     return true;
+}
+
+void LauncherApp::SubmitRequest(int type, const std::string& url) {
+    if (m_router) {
+        m_router->SubmitRequest(type, url);
+    }
 }
 
 int LauncherApp::RunFrontEnd() {
@@ -114,8 +131,15 @@ std::unique_ptr<platform::ui::CImage> LauncherApp::LoadPackageImage(const std::s
 }
 
 int LauncherApp::ExitInstance() {
-    // The windows go while the toolkit is still there.
+    // The windows go while the toolkit is still there; the updater before the launcher window, then the
+    // HTTP client.
+    if (m_router) {
+        m_router->SetUpdater(nullptr);
+    }
+    m_updater.reset();
     m_launcher.reset();
+    http::CCurlHttpClient::ShutdownInstance();
+    m_router.reset();
     m_launcherPicture.reset();
     platform::ui::SetMessageBox(nullptr);
     m_messageBox.reset();

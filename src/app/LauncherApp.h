@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/LauncherConfig.h"
+#include "app/RequestRouter.h"
+#include "app/SelfUpdater.h"
 #include "app/Startup.h"
 #include "platform/ui/Image.h"
 #include "windows/LauncherHost.h"
@@ -45,6 +47,8 @@ public:
     void SetCdnAddress(const std::string& address) { m_cdnAddress = address; }
     const std::string& GetCdnAddress() const { return m_cdnAddress; }
     std::string GetExecutablePath() const override { return m_executablePath; }
+    // A GET whose answer comes back through the HTTP client's completion dispatch, routed by `type`.
+    void SubmitRequest(int type, const std::string& url);
 
 private:
     LauncherApp();
@@ -59,6 +63,8 @@ private:
     std::unique_ptr<platform::ui::CGtkMessageBox> m_messageBox;
     std::unique_ptr<platform::ui::CImage> m_launcherPicture;
     std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;
+    std::unique_ptr<CRequestRouter> m_router;
+    std::unique_ptr<SelfUpdater> m_updater;
     FrontEndDecision m_decision;
     std::string m_executablePath;
     std::string m_gameAddress;
