@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TopWindow.h"
 #include "windows/LauncherTranslucentDlg.h"
+#include "windows/ProgramIcon.h"
 
 namespace app {
 
@@ -37,6 +38,9 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
     if (m_hasDisplay) {
         m_messageBox = std::make_unique<platform::ui::CGtkMessageBox>();
         platform::ui::SetMessageBox(m_messageBox.get());
+        if (const auto icon = windows::MakeProgramIcon()) {
+            platform::ui::SetDefaultWindowIcon(*icon);
+        }
     } else {
         kolib::Log(kolib::kLogWarning, "start-up: no display to show windows on (is DISPLAY set?)");
     }

@@ -1,5 +1,6 @@
 target_sources(launcher_ui PRIVATE
     windows/LauncherLogic.cpp
+    windows/ProgramIcon.cpp
     windows/LauncherStandardDlg.cpp
     windows/LauncherTranslucentDlg.cpp
 )

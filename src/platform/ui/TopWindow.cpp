@@ -473,6 +473,14 @@ bool IsScreenComposited() {
     return screen != nullptr && gdk_screen_is_composited(screen);
 }
 
+void SetDefaultWindowIcon(const CImage& icon) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(icon.Surface(), 0, 0, icon.Width(), icon.Height());
+    if (pixbuf != nullptr) {
+        gtk_window_set_default_icon(pixbuf);
+        g_object_unref(pixbuf);
+    }
+}
+
 void ProcessPendingEvents() {
     while (gtk_events_pending()) {
         gtk_main_iteration_do(FALSE);

@@ -172,6 +172,8 @@ bool InitToolkit(int* argc, char*** argv);
 Rect GetWorkArea();
 // Whether the screen blends per-pixel transparency (a compositor runs).
 bool IsScreenComposited();
+// The icon every window of the program shows in window lists and task bars.
+void SetDefaultWindowIcon(const CImage& icon);
 // Runs pending window events without blocking.
 void ProcessPendingEvents();
 // The pointer position on the screen.
