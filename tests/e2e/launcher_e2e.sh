@@ -167,7 +167,9 @@ say "nginx on 127.0.0.1:$port"
 # --- the package ------------------------------------------------------------------------------------------
 pkg="$work/package"
 mkdir -p "$pkg/config"
-convert -size 640x440 xc:none -fill '#2a4d8f' -draw 'roundrectangle 10,10 629,429 40,40' "$pkg/config/main1.png"
+# A rounded panel with fully transparent corners and a half-transparent red strip below it.
+convert -size 640x440 xc:none -fill '#2a4d8f' -draw 'roundrectangle 10,10 629,429 40,40' \
+    -fill 'rgba(255,0,0,0.5)' -draw 'rectangle 200,432 440,438' "$pkg/config/main1.png"
 convert -size 80x30 xc:'#e0c020' "$pkg/config/1_n.png"
 convert -size 80x30 xc:'#806010' "$pkg/config/1_d.png"
 convert -size 24x24 xc:'#20c0e0' "$pkg/config/2_n.png"
@@ -268,6 +270,11 @@ check "minimise button at its place" test "$(pixel "$p2" $((wx + 572)) $((wy + 3
 check "close button at its place" test "$(pixel "$p2" $((wx + 604)) $((wy + 36)))" = "E02020"
 check "transparent corner shows the desktop" \
     test "$(pixel "$p2" $((wx + 2)) $((wy + 2)))" = "$(pixel "$p2" $((wx - 5)) $((wy - 5)))"
+strip="$(pixel "$p2" $((wx + 300)) $((wy + 435)))"
+desk="$(pixel "$p2" $((wx + 300)) $((wy + 445)))"
+say "half-transparent strip $strip over desktop $desk"
+check "half-transparent pixels blend with the desktop" \
+    test "$strip" != "FF0000" -a "$strip" != "$desk" -a "${strip:0:2}" \> "${desk:0:2}"
 check "no scroll bar on a tall page" test "$(pixel "$p2" $((wx + 575)) $((wy + 200)))" = "F0E0C0"
 check "page finds no window.external" grep -q "GET /probe?external=undefined" "$work/access.log"
 
