@@ -12,6 +12,8 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TopWindow.h"
+#include "skin/ProgressCtrlST.h"
+#include "skin/SkinButton.h"
 #include "skin/TranslucentDialog.h"
 
 namespace {
@@ -148,6 +150,58 @@ TEST(WindowDisplay, AWindowThatRefusesToShowStaysHidden) {
     pair.Show();
     PumpUntil([] { return false; }, 1);
     EXPECT_FALSE(pair.IsShown());
+}
+
+std::unique_ptr<CImage> Solid(int width, int height, double r, double g, double b) {
+    std::unique_ptr<CImage> image = CImage::Create(width, height);
+    cairo_t* cr = cairo_create(image->Surface());
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return image;
+}
+
+// What a control draws, as a picture of its size.
+std::unique_ptr<CImage> Render(platform::ui::CControl& control) {
+    const Rect bounds = control.GetBounds();
+    std::unique_ptr<CImage> image = CImage::Create(bounds.width, bounds.height);
+    cairo_t* cr = cairo_create(image->Surface());
+    gtk_widget_draw(control.Widget(), cr);
+    cairo_destroy(cr);
+    return image;
+}
+
+TEST(WindowDisplay, ProgressBarTilesItsPatternOverTheDonePart) {
+    platform::ui::CTopWindow window;
+    ASSERT_TRUE(window.CreateWindow({Rect{0, 0, 300, 100}, "progress"}));
+    skin::CProgressCtrlST bar;
+    ASSERT_TRUE(bar.Create(&window, Rect{10, 10, 202, 20}, 350, true));
+    window.Show();
+    PumpUntil([&] { return gtk_widget_get_mapped(bar.Widget()); });
+    bar.SetRange(0, 1000);
+    bar.SetPos(500);
+    EXPECT_EQ(bar.SetPatternBitmap(Solid(3, 3, 0, 1, 0), true), 0);
+    const auto picture = Render(bar);
+    EXPECT_EQ(picture->PixelAt(1, 5), 0xFF00FF00u);                   // inside the inset, done
+    EXPECT_EQ(picture->PixelAt(100, 15), 0xFF00FF00u);                // the last done column
+    EXPECT_NE(picture->PixelAt(101, 15), 0xFF00FF00u);                // the rest keeps the background
+    EXPECT_NE(picture->PixelAt(0, 5), 0xFF00FF00u);                   // the inset
+    EXPECT_EQ(bar.SetPatternBitmap(CImage::Create(0, 0), false), 0);  // null: no pattern
+}
+
+TEST(WindowDisplay, SkinButtonDrawsItsStatePictures) {
+    platform::ui::CTopWindow window;
+    ASSERT_TRUE(window.CreateWindow({Rect{0, 0, 200, 100}, "button"}));
+    skin::CxSkinButton button;
+    ASSERT_TRUE(button.Create(&window, "", Rect{10, 10, 40, 20}, 201, true));
+    window.Show();
+    PumpUntil([&] { return gtk_widget_get_mapped(button.Widget()); });
+    EXPECT_EQ(Render(button)->PixelAt(5, 5), 0xFFF0F0F0u);  // no pictures: the plain face
+    button.SetStateImages(Solid(40, 20, 1, 0, 0), Solid(40, 20, 0, 0, 1), nullptr, nullptr, nullptr, nullptr,
+                          skin::CxSkinButton::kDrawNatural);
+    EXPECT_EQ(Render(button)->PixelAt(5, 5), 0xFFFF0000u);
+    button.SetEnabled(false);
+    EXPECT_EQ(Render(button)->PixelAt(5, 5), 0xFFFF0000u);  // no disabled picture: the normal one
 }
 
 }  // namespace
