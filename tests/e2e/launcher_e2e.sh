@@ -26,7 +26,7 @@ cleanup() {
     for pid in "${pids[@]}"; do
         kill -9 "$pid" 2>/dev/null
     done
-    rm -rf "$work"
+    [ -n "${E2E_KEEP:-}" ] && echo "e2e: kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 
