@@ -1,6 +1,7 @@
 #include "base/inet/socket/CustomServerSocket.h"
 
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -137,6 +138,10 @@ void CCustomServerSocket::AcceptThreadRoutine() {
         if (const int error = client->SetSendBufferSize(kClientBufferSize)) {
             LogError(error, "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
         }
+        // Replies go out whole as soon as they are queued: without this, the tail of each reply waits for
+        // the peer's delayed acknowledgement (up to 40 ms on Linux) before it is sent.
+        const int noDelay = 1;
+        setsockopt(client->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         OnClientAccepted(client);
         if (client->IsConnected()) {
             m_clients.Append(client);

@@ -78,12 +78,31 @@ int CCustomSocket::SetBlocking(bool blocking) {
     return 0;
 }
 
+namespace {
+
+// Makes a socket buffer at least `bytes` large. Linux sizes TCP buffers itself and grows them with the
+// traffic; a fixed size turns that off, and a small one stalls every send on the peer's delayed
+// acknowledgement (about 40 ms per buffer on loopback). So the size is only ever raised.
+int EnsureBufferSize(int socket, int option, int bytes) {
+    int current = 0;
+    socklen_t length = sizeof current;
+    if (getsockopt(socket, SOL_SOCKET, option, &current, &length) != 0) {
+        return errno;
+    }
+    if (current >= bytes) {
+        return 0;
+    }
+    return setsockopt(socket, SOL_SOCKET, option, &bytes, sizeof bytes) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 int CCustomSocket::SetReceiveBufferSize(int bytes) {
-    return setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0 ? 0 : errno;
+    return EnsureBufferSize(m_socket, SO_RCVBUF, bytes);
 }
 
 int CCustomSocket::SetSendBufferSize(int bytes) {
-    return setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0 ? 0 : errno;
+    return EnsureBufferSize(m_socket, SO_SNDBUF, bytes);
 }
 
 int CCustomSocket::BindHost(const std::string& host, int port) {

@@ -40,6 +40,7 @@ public:
     void Close();
     void Attach(int socket);
     int SetBlocking(bool blocking);
+    // Raise the socket's buffers to at least `bytes` (never shrink what the system chose).
     int SetReceiveBufferSize(int bytes);
     int SetSendBufferSize(int bytes);
     // Resolves `host` (a name or an IPv4 address) and binds to its first IPv4 address and `port`.

@@ -1,0 +1,301 @@
+// The file service's cache against nginx over HTTP keep-alive: one client on loopback fetches the same
+// files from both, 32 requests in flight, and the figures are printed side by side with their ratios.
+#include <arpa/inet.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "app/FileHelpers.h"
+#include "http/CurlHttpClient.h"
+#include "prepare/FileChecksum.h"
+#include "prepare/HeadScramble.h"
+#include "prepare/ResourceDictionary.h"
+#include "prepare/SessionProtocol.h"
+#include "prepare/SessionServer.h"
+#include "prepare/SuffixList.h"
+#include "support/NginxServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kInFlight = 32;
+
+std::string Le32(uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>(value >> (8 * i));
+    }
+    return bytes;
+}
+
+uint32_t ReadLe32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    }
+    return value;
+}
+
+int Connect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Figures {
+    double seconds = 0;
+    size_t bytes = 0;
+    size_t requests = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    size_t failures = 0;
+};
+
+// One peer's wire format: how to ask for a name and how long the answer in `buffer` is (0: incomplete).
+struct Protocol {
+    std::string (*request)(const std::string& name);
+    size_t (*answerLength)(const std::string& buffer, size_t& payload);
+};
+
+std::string FileServiceRequest(const std::string& name) {
+    const std::string body = std::string("\x02", 1) + Le32(1) + Le32(2) + Le32(3) +
+                             std::string("\x00\x00\x00", 3) + static_cast<char>(name.size()) +
+                             std::string(1, '\0') + name + std::string(1, '\0');
+    return Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) + body;
+}
+
+size_t FileServiceAnswer(const std::string& buffer, size_t& payload) {
+    if (buffer.size() < 8) {
+        return 0;
+    }
+    const size_t total = 8 + ReadLe32(buffer, 4);
+    if (buffer.size() < total) {
+        return 0;
+    }
+    // command, three echoes, empty tag (3 bytes), status, length
+    payload = buffer[8 + 1 + 12 + 3] == 0 ? ReadLe32(buffer, 8 + 1 + 12 + 3 + 1) : 0;
+    return total;
+}
+
+std::string HttpRequest(const std::string& name) {
+    return "GET /" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+size_t HttpAnswer(const std::string& buffer, size_t& payload) {
+    const size_t headEnd = buffer.find("\r\n\r\n");
+    if (headEnd == std::string::npos) {
+        return 0;
+    }
+    const size_t field = buffer.find("Content-Length: ");
+    if (field == std::string::npos || field > headEnd) {
+        return 0;
+    }
+    payload = std::stoul(buffer.substr(field + 16, 20));
+    const size_t total = headEnd + 4 + payload;
+    if (buffer.compare(9, 3, "200") != 0) {
+        payload = 0;
+    }
+    return buffer.size() >= total ? total : 0;
+}
+
+// Fetches `names` in order over one connection, keeping kInFlight requests outstanding.
+Figures Fetch(int port, const std::string& greeting, const Protocol& protocol,
+              const std::vector<std::string>& names) {
+    Figures figures;
+    const int fd = Connect(port);
+    if (fd < 0) {
+        figures.failures = names.size();
+        return figures;
+    }
+    std::string buffer;
+    char chunk[1 << 16];
+    if (!greeting.empty()) {
+        send(fd, prepare::kHandshakeToken, 4, MSG_NOSIGNAL);
+        while (buffer.size() < greeting.size()) {
+            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+            if (got <= 0) {
+                close(fd);
+                figures.failures = names.size();
+                return figures;
+            }
+            buffer.append(chunk, static_cast<size_t>(got));
+        }
+        buffer.erase(0, greeting.size());
+    }
+    std::deque<Clock::time_point> sent;
+    std::vector<double> latencies;
+    latencies.reserve(names.size());
+    size_t next = 0;
+    const auto start = Clock::now();
+    while (latencies.size() < names.size()) {
+        std::string batch;
+        while (next < names.size() && sent.size() < kInFlight) {
+            batch += protocol.request(names[next++]);
+            sent.push_back(Clock::now());
+        }
+        if (!batch.empty()) {
+            send(fd, batch.data(), batch.size(), MSG_NOSIGNAL);
+        }
+        pollfd waiting{fd, POLLIN, 0};
+        if (poll(&waiting, 1, 5000) <= 0) {
+            std::fprintf(stderr, "no answer within 5 s after %zu answers (%zu sent, %zu buffered)\n",
+                         latencies.size(), next, buffer.size());
+            break;
+        }
+        const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0) {
+            break;
+        }
+        buffer.append(chunk, static_cast<size_t>(got));
+        size_t payload = 0;
+        size_t used = 0;
+        size_t offset = 0;
+        for (;;) {
+            const std::string rest = buffer.substr(offset, std::min<size_t>(buffer.size() - offset, 512));
+            const size_t headerLength = protocol.answerLength(rest, payload);
+            size_t length = headerLength;
+            if (length == 0) {
+                // The head alone may be there while the body is not; ask again with everything.
+                length = protocol.answerLength(buffer.substr(offset), payload);
+            } else if (rest.size() < buffer.size() - offset) {
+                length = protocol.answerLength(buffer.substr(offset), payload);
+            }
+            if (length == 0) {
+                break;
+            }
+            offset += length;
+            used += length;
+            figures.bytes += payload;
+            figures.failures += payload == 0 ? 1 : 0;
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - sent.front()).count());
+            sent.pop_front();
+        }
+        buffer.erase(0, used);
+    }
+    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    close(fd);
+    figures.requests = latencies.size();
+    figures.failures += names.size() - latencies.size();
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        figures.p50Ms = latencies[latencies.size() / 2];
+        figures.p99Ms = latencies[latencies.size() * 99 / 100];
+    }
+    return figures;
+}
+
+void Print(const char* what, const Figures& ours, const Figures& nginx) {
+    const double ourRate = ours.requests / ours.seconds;
+    const double peerRate = nginx.requests / nginx.seconds;
+    const double ourMb = ours.bytes / ours.seconds / 1e6;
+    const double peerMb = nginx.bytes / nginx.seconds / 1e6;
+    std::printf("%s\n", what);
+    std::printf("  file service cache: %9.0f req/s %8.1f MB/s  p50 %7.3f ms  p99 %7.3f ms  failures %zu\n",
+                ourRate, ourMb, ours.p50Ms, ours.p99Ms, ours.failures);
+    std::printf("  nginx keep-alive:   %9.0f req/s %8.1f MB/s  p50 %7.3f ms  p99 %7.3f ms  failures %zu\n",
+                peerRate, peerMb, nginx.p50Ms, nginx.p99Ms, nginx.failures);
+    std::printf("  ratio (ours / nginx): req/s %.2f  MB/s %.2f  p50 %.2f  p99 %.2f\n", ourRate / peerRate,
+                ourMb / peerMb, ours.p50Ms / nginx.p50Ms, ours.p99Ms / nginx.p99Ms);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+    bench::CScratchDir site;
+    bench::CScratchDir cache;
+    prepare::SetSuffixList("cbp,swf,zip,txt,dat");
+    std::vector<uint8_t> dictionary;
+    auto addFile = [&](const std::string& name, size_t size) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) {
+            content[i] = static_cast<char>((i * 131 + name.size()) & 0xFF);
+        }
+        const std::string sitePath = site.Path() + "/" + name;
+        app::CreateDirectoryTree(app::GetDirectoryPart(sitePath));
+        FILE* plain = std::fopen(sitePath.c_str(), "wb");
+        std::fwrite(content.data(), 1, content.size(), plain);
+        std::fclose(plain);
+        prepare::AppendDictionaryRecord(
+            dictionary, name,
+            prepare::BufferChecksum(name, reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+        prepare::ScrambleHead(reinterpret_cast<uint8_t*>(content.data()),
+                              std::min(content.size(), prepare::kScrambledHeadBytes));
+        const std::string cachePath = cache.Path() + "/" + name;
+        app::CreateDirectoryTree(app::GetDirectoryPart(cachePath));
+        FILE* stored = std::fopen(cachePath.c_str(), "wb");
+        std::fwrite(content.data(), 1, content.size(), stored);
+        std::fclose(stored);
+    };
+    std::vector<std::string> small;
+    std::vector<std::string> large;
+    for (int i = 0; i < 1000; ++i) {
+        small.push_back("small/f" + std::to_string(i) + ".swf");
+        addFile(small.back(), 1024);
+    }
+    for (int i = 0; i < 20; ++i) {
+        large.push_back("large/f" + std::to_string(i) + ".dat");
+        addFile(large.back(), 1 << 20);
+    }
+    prepare::ParseDictionary(dictionary.data(), dictionary.size());
+
+    integration::CNginxServer nginx;
+    std::string error;
+    if (!nginx.Start(site.Path(), error)) {
+        std::fprintf(stderr, "bench_file_service: nginx does not start: %s\n", error.c_str());
+        return 1;
+    }
+    auto client = http::CCurlHttpClient::Create();
+    client->Start();
+    prepare::CSessionServer server(client.get());
+    server.SetCacheDirectory(cache.Path());
+    server.SetResourceBase(nginx.Url(""));
+    server.SetPort(0);
+    if (!server.Start()) {
+        std::fprintf(stderr, "bench_file_service: the file service does not start\n");
+        return 1;
+    }
+
+    std::vector<std::string> smallRequests;
+    for (int round = 0; round < 10; ++round) {
+        smallRequests.insert(smallRequests.end(), small.begin(), small.end());
+    }
+    std::vector<std::string> largeRequests;
+    for (int round = 0; round < 50; ++round) {
+        largeRequests.insert(largeRequests.end(), large.begin(), large.end());
+    }
+    const Protocol fileService{&FileServiceRequest, &FileServiceAnswer};
+    const Protocol http{&HttpRequest, &HttpAnswer};
+    // Warm both (page cache, connections), then measure.
+    Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, small);
+    Fetch(nginx.Port(), "", http, small);
+    Print("1 KB x 10000, 32 in flight",
+          Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, smallRequests),
+          Fetch(nginx.Port(), "", http, smallRequests));
+    Print("1 MB x 1000, 32 in flight",
+          Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, largeRequests),
+          Fetch(nginx.Port(), "", http, largeRequests));
+    server.Stop();
+    client->Stop();
+    return 0;
+}
