@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "prepare/SessionServer.h"
 #include "prepare/SuffixList.h"
 #include "support/NginxServer.h"
+#include "support/ScriptedServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -352,4 +354,38 @@ TEST(FileServiceStart, TakesTheNextPortWhenOneIsBusyAndStops) {
     EXPECT_FALSE(integration::CanConnect(port));
     close(blocker);
     http->Stop();
+}
+
+// A download that ends after its connection closed is not answered (the new connection of the same movie
+// gets nothing of it), and the good body is still stored in the cache.
+TEST_F(FileServiceTest, AResultForAClosedConnectionIsDropped) {
+    std::atomic<bool> release{false};
+    integration::CScriptedServer slow;
+    slow.Route("late",
+               [&release](const integration::RecordedRequest&, integration::CServerConnection& connection) {
+                   while (!release.load() && !connection.Stopping()) {
+                       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                   }
+                   connection.Send(integration::CScriptedServer::Answer(200, "OK", "late body"));
+               });
+    ASSERT_TRUE(slow.Start());
+    m_server->SetResourceBase(slow.Url(""));
+    {
+        CMovie first(m_server->LocalPort());
+        ASSERT_TRUE(first.Handshake());
+        first.Send(GetFileRequest(1, "late", "late.txt"));
+        ASSERT_TRUE(slow.WaitForRequests(1, std::chrono::seconds(10)));
+    }
+    CMovie second(m_server->LocalPort());
+    ASSERT_TRUE(second.Handshake());
+    release = true;
+    for (int i = 0; i < 200 && ReadFile(m_cache / "late.txt").size() != 9; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadFile(m_cache / "late.txt").size(), 9u);  // stored, scrambled
+    second.Send(GetFileRequest(2, "now", "a/b/c.txt"));
+    m_server->SetResourceBase(m_nginx.Url(""));
+    const Reply reply = second.ReadReply();
+    EXPECT_EQ(reply.tag, "now");  // the first reply this connection sees is its own
+    slow.Stop();
 }
