@@ -67,44 +67,10 @@ struct Reply {
 };
 
 // The movie's side of a connection.
-class CMovie {
+class CMovie : public testing_support::CLoopbackClient {
 public:
-    explicit CMovie(int port) {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~CMovie() { Close(); }
-    void Close() {
-        if (m_fd >= 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
-    }
-    void Send(const std::string& bytes) { send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    // Reads exactly `count` bytes (or fewer when the service closes or 20 s pass).
-    std::string Read(size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_pending.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd waiting{m_fd, POLLIN, 0};
-            if (poll(&waiting, 1, 50) <= 0) {
-                continue;
-            }
-            char buffer[65536];
-            const ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                closed = true;
-                break;
-            }
-            m_pending.append(buffer, static_cast<size_t>(got));
-        }
-        const std::string taken = m_pending.substr(0, count);
-        m_pending.erase(0, taken.size());
-        return taken;
-    }
+    using CLoopbackClient::CLoopbackClient;
+    std::string Read(size_t count) { return CLoopbackClient::Read(count, 20000); }
     bool Handshake() {
         Send(prepare::kHandshakeToken);
         return Read(4) == prepare::kGreetingToken;
@@ -147,12 +113,6 @@ public:
         }
         return reply;
     }
-    bool connected = false;
-    bool closed = false;
-
-private:
-    int m_fd = -1;
-    std::string m_pending;
 };
 
 class FileServiceTest : public ::testing::Test {
@@ -200,7 +160,7 @@ protected:
 
 TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
     CMovie movie(m_server->LocalPort());
-    ASSERT_TRUE(movie.connected);
+    ASSERT_TRUE(movie.Connected());
     // Handshake and two requests in one write.
     movie.Send(prepare::kHandshakeToken + GetFileRequest(10, "first", "ui/main.swf") +
                GetFileRequest(20, "second", "a/b/c.txt"));

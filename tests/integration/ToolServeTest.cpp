@@ -125,34 +125,17 @@ TEST(ToolServe, ServesTheCdnThroughTheClientsFileServiceUntilSignalled) {
     EXPECT_EQ(serve.ReadLine(),
               std::string("handshake ") + prepare::kHandshakeToken + " greeting " + prepare::kGreetingToken);
 
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(wanted));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    testing_support::CLoopbackClient movie(wanted);
+    ASSERT_TRUE(movie.Connected());
     const std::string name = "res/a.swf";
     const std::string body = std::string("\x02", 1) + Le32(1) + Le32(2) + Le32(3) +
                              std::string("\x01\x00t\x00", 4) + static_cast<char>(name.size()) +
                              std::string(1, '\0') + name + std::string(1, '\0');
-    const std::string request =
-        prepare::kHandshakeToken + Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) + body;
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string received;
+    movie.Send(prepare::kHandshakeToken + Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) +
+               body);
     const size_t expected = 4 + 8 + 1 + 12 + 4 + 1 + 4 + content.size();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (received.size() < expected && std::chrono::steady_clock::now() < deadline) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (poll(&waiting, 1, 100) > 0) {
-            char chunk[4096];
-            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-            if (got <= 0) {
-                break;
-            }
-            received.append(chunk, static_cast<size_t>(got));
-        }
-    }
-    close(fd);
+    const std::string received = movie.Read(expected);
+    movie.Close();
     ASSERT_EQ(received.size(), expected);
     EXPECT_EQ(received.substr(0, 4), prepare::kGreetingToken);
     EXPECT_EQ(received.substr(expected - content.size()), content);

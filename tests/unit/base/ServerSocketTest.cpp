@@ -12,6 +12,7 @@
 
 #include "base/inet/socket/CustomQVServerClientSocket.h"
 #include "base/inet/socket/CustomServerSocket.h"
+#include "support/TestSupport.h"
 
 using namespace kolib::inet::socket;
 
@@ -55,47 +56,7 @@ std::string Frame(const std::string& body) {
     return frame + body;
 }
 
-// A plain blocking TCP peer of the server.
-class CPeer {
-public:
-    explicit CPeer(int port) {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~CPeer() { close(m_fd); }
-    void Send(const std::string& bytes) {
-        ASSERT_EQ(send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-    }
-    // Reads until `count` bytes came, the peer closed or 3 s passed.
-    std::string Receive(size_t count) {
-        std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd waiting{m_fd, POLLIN, 0};
-            if (poll(&waiting, 1, 100) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                closedByServer = true;
-                break;
-            }
-            got.append(buffer, static_cast<size_t>(n));
-        }
-        return got;
-    }
-    int Descriptor() const { return m_fd; }
-    bool connected = false;
-    bool closedByServer = false;
-
-private:
-    int m_fd;
-};
+using CPeer = testing_support::CLoopbackClient;
 
 class ServerSocketTest : public ::testing::Test {
 protected:
@@ -112,21 +73,21 @@ protected:
 
 TEST_F(ServerSocketTest, PolicyRequestGetsTheAnswerOnce) {
     CPeer peer(m_port);
-    ASSERT_TRUE(peer.connected);
+    ASSERT_TRUE(peer.Connected());
     peer.Send(std::string("<policy-file-request/>\0", 23));
-    const std::string answer = peer.Receive(2 + 108 + 1);
+    const std::string answer = peer.Read(2 + 108 + 1);
     ASSERT_EQ(answer.size(), 111u);
     EXPECT_EQ(answer.substr(0, 2), std::string("\x6C\x00", 2));
     EXPECT_EQ(answer.substr(2, 108), kPolicyAnswer);
     // Nothing more follows while the client stays connected, and it may still go on with the handshake.
     peer.Send("TEST" + Frame("\x07hi"));
-    EXPECT_EQ(peer.Receive(8 + 3), Frame("\x08hi"));
+    EXPECT_EQ(peer.Read(8 + 3), Frame("\x08hi"));
 }
 
 TEST_F(ServerSocketTest, HandshakeAndFramesInEveryShape) {
     CPeer peer(m_port);
     peer.Send("TEST" + Frame("\x01one") + Frame("\x03two"));  // two frames in one write
-    EXPECT_EQ(peer.Receive(2 * 12), Frame("\x02one") + Frame("\x04two"));
+    EXPECT_EQ(peer.Read(2 * 12), Frame("\x02one") + Frame("\x04two"));
 
     const std::string pieces = Frame("\x05" + std::string(5000, 'p'));
     peer.Send(pieces.substr(0, 3));
@@ -134,11 +95,11 @@ TEST_F(ServerSocketTest, HandshakeAndFramesInEveryShape) {
     peer.Send(pieces.substr(3, 2000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.Send(pieces.substr(2003));
-    EXPECT_EQ(peer.Receive(pieces.size()), Frame("\x06" + std::string(5000, 'p')));
+    EXPECT_EQ(peer.Read(pieces.size()), Frame("\x06" + std::string(5000, 'p')));
 
     peer.Send(Frame("") + "garbage" + Frame("\x09z"));  // L = 0 skipped, garbage skipped
-    EXPECT_EQ(peer.Receive(10), Frame("\x0Az"));
-    EXPECT_FALSE(peer.closedByServer);
+    EXPECT_EQ(peer.Read(10), Frame("\x0Az"));
+    EXPECT_FALSE(peer.ClosedByServer());
 }
 
 TEST_F(ServerSocketTest, RefusedHandshakeSplitPolicyAndOversizedFrameClose) {
@@ -161,8 +122,8 @@ TEST_F(ServerSocketTest, RefusedHandshakeSplitPolicyAndOversizedFrameClose) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             send(peer.Descriptor(), c.second.data(), c.second.size(), MSG_NOSIGNAL);
         }
-        peer.Receive(1);
-        EXPECT_TRUE(peer.closedByServer);
+        peer.Read(1);
+        EXPECT_TRUE(peer.ClosedByServer());
         for (int i = 0; i < 100 && m_server.disconnects.load() == before; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -177,8 +138,8 @@ TEST_F(ServerSocketTest, StopEndsWithinOneAcceptWait) {
     m_server.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
     EXPECT_FALSE(m_server.IsRunning());
-    peer.Receive(1);
-    EXPECT_TRUE(peer.closedByServer);
+    peer.Read(1);
+    EXPECT_TRUE(peer.ClosedByServer());
 
     // The port is free again for the next start.
     CEchoServer again;

@@ -1,10 +1,15 @@
 #include "support/TestSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +146,66 @@ CommandResult RunProgram(const std::vector<std::string>& argv,
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     return result;
+}
+
+CommandResult RunTool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {LAUNCHER_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv);
+}
+
+CLoopbackClient::CLoopbackClient(int port) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_fd >= 0 && connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        Close();
+    }
+}
+
+CLoopbackClient::~CLoopbackClient() {
+    Close();
+}
+
+void CLoopbackClient::Close() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool CLoopbackClient::Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (m_fd >= 0 && sent < bytes.size()) {
+        const ssize_t put = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (put <= 0) {
+            return false;
+        }
+        sent += static_cast<size_t>(put);
+    }
+    return m_fd >= 0;
+}
+
+std::string CLoopbackClient::Read(size_t count, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_fd >= 0 && m_pending.size() < count && std::chrono::steady_clock::now() < deadline) {
+        pollfd waiting{m_fd, POLLIN, 0};
+        if (poll(&waiting, 1, 50) <= 0) {
+            continue;
+        }
+        char buffer[65536];
+        const ssize_t got = recv(m_fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            m_closedByServer = true;
+            break;
+        }
+        m_pending.append(buffer, static_cast<size_t>(got));
+    }
+    const std::string taken = m_pending.substr(0, count);
+    m_pending.erase(0, taken.size());
+    return taken;
 }
 
 }  // namespace testing_support

@@ -66,4 +66,31 @@ struct CommandResult {
 CommandResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
 
+// Runs launcher-tool with `arguments`.
+CommandResult RunTool(const std::vector<std::string>& arguments);
+
+// A plain blocking TCP client of a server on 127.0.0.1, the way a game movie or a browser connects.
+class CLoopbackClient {
+public:
+    explicit CLoopbackClient(int port);
+    ~CLoopbackClient();
+    CLoopbackClient(const CLoopbackClient&) = delete;
+    CLoopbackClient& operator=(const CLoopbackClient&) = delete;
+
+    bool Connected() const { return m_fd >= 0; }
+    // True once the server closed the connection (seen by a read).
+    bool ClosedByServer() const { return m_closedByServer; }
+    int Descriptor() const { return m_fd; }
+    // Sends every byte; false when the connection is gone.
+    bool Send(const std::string& bytes);
+    // Answers `count` bytes, or fewer when the server closes or `timeoutMs` pass first.
+    std::string Read(size_t count, int timeoutMs = 10000);
+    void Close();
+
+private:
+    int m_fd = -1;
+    bool m_closedByServer = false;
+    std::string m_pending;
+};
+
 }  // namespace testing_support

@@ -20,16 +20,11 @@
 using ::testing::HasSubstr;
 using testing_support::CTempDir;
 using testing_support::ReadFile;
+using testing_support::RunTool;
 
 namespace {
 
 constexpr const char* kKey = "operator's key!!";
-
-testing_support::CommandResult Tool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {LAUNCHER_TOOL};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testing_support::RunProgram(argv);
-}
 
 std::string Bytes(size_t length, int seed) {
     std::string bytes(length, '\0');
@@ -73,7 +68,7 @@ protected:
 };
 
 TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
-    const auto result = Tool(Arguments());
+    const auto result = RunTool(Arguments());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_THAT(result.out, HasSubstr("6 resources"));
     const std::string out = m_dir / "out";
@@ -122,8 +117,8 @@ TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
 }
 
 TEST_F(ToolCdnTest, NamesAndSuffixListFollowTheOptions) {
-    const auto result = Tool(Arguments({"--suffix", "png", "--hashkey", "k.txt", "--hashdicttxt", "d.bin",
-                                        "--hashdictzip", "d.zip", "--swf", "frame.swf"}));
+    const auto result = RunTool(Arguments({"--suffix", "png", "--hashkey", "k.txt", "--hashdicttxt", "d.bin",
+                                           "--hashdictzip", "d.zip", "--swf", "frame.swf"}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string out = m_dir / "out";
     for (const char* name : {"k.txt", "d.bin", "d.zip", "frame.swf"}) {
@@ -176,7 +171,7 @@ TEST_F(ToolCdnTest, RefusesWhatTheClientCouldNotUse) {
                 ++i;
             }
         }
-        const auto result = Tool(arguments);
+        const auto result = RunTool(arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_THAT(result.err, HasSubstr(c.message));
         EXPECT_FALSE(app::FileExists(dir / "out/hashkey.txt"));
@@ -184,14 +179,14 @@ TEST_F(ToolCdnTest, RefusesWhatTheClientCouldNotUse) {
     }
     // 127 bytes is the longest name the dictionary holds.
     testing_support::WriteTree(m_dir / "res", {{"dir/" + std::string(123, 'n'), "x"}});
-    EXPECT_EQ(Tool(Arguments()).exitCode, 0);
+    EXPECT_EQ(RunTool(Arguments()).exitCode, 0);
 }
 
 TEST(ToolCipher, EncipherAndDecipherAreTheClientsTransform) {
     CTempDir dir;
     const std::string movie = Bytes(1000003, 7);
     testing_support::WriteFile(dir / "movie.swf", movie);
-    auto result = Tool({"encipher", "--key", kKey, dir / "movie.swf", dir / "frame.dat"});
+    auto result = RunTool({"encipher", "--key", kKey, dir / "movie.swf", dir / "frame.dat"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string frame = ReadFile(dir / "frame.dat");
     ASSERT_EQ(frame.size(), movie.size());
@@ -202,7 +197,7 @@ TEST(ToolCipher, EncipherAndDecipherAreTheClientsTransform) {
               static_cast<int64_t>(frame.size()));
     EXPECT_TRUE(deciphered == movie);
 
-    result = Tool({"decipher", "--key", kKey, dir / "frame.dat", dir / "back.swf"});
+    result = RunTool({"decipher", "--key", kKey, dir / "frame.dat", dir / "back.swf"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(ReadFile(dir / "back.swf") == movie);
 }
@@ -223,12 +218,12 @@ TEST(ToolCipher, ReportsBadArguments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.message);
-        const auto result = Tool(c.arguments);
+        const auto result = RunTool(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_THAT(result.err, HasSubstr(c.message));
     }
     EXPECT_FALSE(app::FileExists(dir / "out"));
-    const auto help = Tool({"cdn", "--help"});
+    const auto help = RunTool({"cdn", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("--resources DIR"));
 }

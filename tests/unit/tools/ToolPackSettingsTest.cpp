@@ -11,14 +11,9 @@
 using ::testing::HasSubstr;
 using testing_support::CTempDir;
 using testing_support::RunProgram;
+using testing_support::RunTool;
 
 namespace {
-
-testing_support::CommandResult Tool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {LAUNCHER_TOOL};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProgram(argv);
-}
 
 // An executable with the run bit, like the client's build output.
 std::string ExecutableCopy(const CTempDir& dir) {
@@ -37,7 +32,7 @@ TEST(ToolPack, PacksChecksAndPrintsTheSettings) {
         dir / "cfg",
         testing_support::MinimalPackage(testing_support::MinimalSettings(
             "title=Dragon \"Quest\"\naesKey=abcdefghijklmnop\nmenuCount=1\n[menu1]\ntitle=Restart\ntype=1")));
-    const auto packed = Tool({"pack", "--exe", exe, "--config", dir / "cfg", "--out", dir / "out"});
+    const auto packed = RunTool({"pack", "--exe", exe, "--config", dir / "cfg", "--out", dir / "out"});
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_THAT(packed.out, HasSubstr("packed 2 files"));
     struct stat status {};
@@ -46,7 +41,7 @@ TEST(ToolPack, PacksChecksAndPrintsTheSettings) {
     // The packed program still runs.
     EXPECT_EQ(RunProgram({dir / "out"}).exitCode, 0);
 
-    const auto settings = Tool({"settings", dir / "out"});
+    const auto settings = RunTool({"settings", dir / "out"});
     ASSERT_EQ(settings.exitCode, 0) << settings.err;
     EXPECT_THAT(settings.out, HasSubstr("\"title\":\"Dragon \\\"Quest\\\"\""));
     EXPECT_THAT(settings.out, HasSubstr("\"port\":80,"));
@@ -59,21 +54,21 @@ TEST(ToolPack, PacksChecksAndPrintsTheSettings) {
     EXPECT_THAT(settings.out, HasSubstr("\"tipmsg\":[\"\",\"\",\"\",\"\",\"\"]"));
     EXPECT_THAT(settings.out, HasSubstr("\"edgeImage\":[9,9,9,9,9,9,9,9]"));
 
-    const auto secrets = Tool({"settings", "--show-secrets", dir / "out"});
+    const auto secrets = RunTool({"settings", "--show-secrets", dir / "out"});
     EXPECT_THAT(secrets.out, HasSubstr("\"aesKey\":\"abcdefghijklmnop\""));
 
     // Packing a packed executable again replaces its package instead of stacking a second one.
     testing_support::WriteTree(dir / "cfg",
                                {{"config/cg.txt", testing_support::MinimalSettings("title=Second")}});
-    ASSERT_EQ(Tool({"pack", "--exe", dir / "out", "--config", dir / "cfg", "--out", dir / "again"}).exitCode,
-              0);
+    ASSERT_EQ(
+        RunTool({"pack", "--exe", dir / "out", "--config", dir / "cfg", "--out", dir / "again"}).exitCode, 0);
     const std::string again = testing_support::ReadFile(dir / "again");
     EXPECT_EQ(again.compare(0, testing_support::ReadFile(exe).size(), testing_support::ReadFile(exe)), 0);
     const std::string endOfArchive = "PK\x05\x06";
     const size_t first = again.find(endOfArchive);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(again.find(endOfArchive, first + 1), std::string::npos);  // one archive only
-    EXPECT_THAT(Tool({"settings", dir / "again"}).out, HasSubstr("\"title\":\"Second\""));
+    EXPECT_THAT(RunTool({"settings", dir / "again"}).out, HasSubstr("\"title\":\"Second\""));
 }
 
 TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
@@ -95,7 +90,7 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
         CTempDir dir;
         testing_support::WriteTree(dir / "cfg", c.files);
         const auto packed =
-            Tool({"pack", "--exe", ExecutableCopy(dir), "--config", dir / "cfg", "--out", dir / "out"});
+            RunTool({"pack", "--exe", ExecutableCopy(dir), "--config", dir / "cfg", "--out", dir / "out"});
         EXPECT_EQ(packed.exitCode, 1);
         EXPECT_THAT(packed.err, HasSubstr(c.message));
         EXPECT_FALSE(app::FileExists(dir / "out"));
@@ -107,7 +102,7 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
 TEST(ToolPack, SettingsOfUnpackedOrBrokenFilesAndUsageErrors) {
     CTempDir dir;
     const std::string exe = ExecutableCopy(dir);
-    const auto bare = Tool({"settings", exe});
+    const auto bare = RunTool({"settings", exe});
     EXPECT_EQ(bare.exitCode, 1);
     EXPECT_THAT(bare.err, HasSubstr("启动失败: 没有附加配置文件,请打包配置文件"));
     EXPECT_EQ(bare.out, "");
@@ -133,7 +128,7 @@ TEST(ToolPack, SettingsOfUnpackedOrBrokenFilesAndUsageErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        const auto result = Tool(c.arguments);
+        const auto result = RunTool(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_THAT(result.out + result.err, HasSubstr(c.text));
     }

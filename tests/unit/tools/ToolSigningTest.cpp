@@ -12,41 +12,33 @@ using ::testing::HasSubstr;
 using testing_support::CTempDir;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
-
-namespace {
-
-testing_support::CommandResult Tool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {LAUNCHER_TOOL};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProgram(argv);
-}
-
-}  // namespace
+using testing_support::RunTool;
 
 TEST(ToolSigning, KeygenPackSignAndVerify) {
     CTempDir dir;
-    const auto made = Tool({"keygen", "--out", dir / "keys"});
+    const auto made = RunTool({"keygen", "--out", dir / "keys"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     struct stat status {};
     ASSERT_EQ(stat((dir / "keys/update.key").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     const std::string privateKey = ReadFile(dir / "keys/update.key");
-    const auto again = Tool({"keygen", "--out", dir / "keys"});
+    const auto again = RunTool({"keygen", "--out", dir / "keys"});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_THAT(again.err, HasSubstr("nothing replaced"));
     EXPECT_EQ(ReadFile(dir / "keys/update.key"), privateKey);
-    ASSERT_EQ(Tool({"keygen", "--out", dir / "other"}).exitCode, 0);
+    ASSERT_EQ(RunTool({"keygen", "--out", dir / "other"}).exitCode, 0);
 
     auto files = testing_support::MinimalPackage();
     files["config/update.pub"] = ReadFile(dir / "keys/update.pub");
     testing_support::WriteTree(dir / "cfg", files);
     testing_support::WriteFile(dir / "exe", ReadFile(FIXTURE_PROGRAM));
-    const auto packed = Tool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out", dir / "signed",
-                              "--sign", dir / "keys/update.key"});
+    const auto packed = RunTool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out",
+                                 dir / "signed", "--sign", dir / "keys/update.key"});
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     EXPECT_THAT(packed.err, ::testing::Not(HasSubstr("warning")));
     ASSERT_EQ(
-        Tool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out", dir / "unsigned"}).exitCode, 0);
+        RunTool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out", dir / "unsigned"}).exitCode,
+        0);
 
     struct Case {
         std::string key;
@@ -62,22 +54,22 @@ TEST(ToolSigning, KeygenPackSignAndVerify) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key + " " + c.file);
-        const auto checked = Tool({"verify", "--key", c.key, c.file});
+        const auto checked = RunTool({"verify", "--key", c.key, c.file});
         EXPECT_EQ(checked.exitCode, c.exitCode);
         EXPECT_THAT(checked.out, HasSubstr(c.text));
     }
     // The signature trailer does not disturb the package.
-    EXPECT_EQ(Tool({"settings", dir / "signed"}).exitCode, 0);
+    EXPECT_EQ(RunTool({"settings", dir / "signed"}).exitCode, 0);
 
     // Signing a package without the public key works but warns: such a build installs no updates.
     testing_support::WriteTree(dir / "cfg2", testing_support::MinimalPackage());
-    const auto warned = Tool({"pack", "--exe", dir / "exe", "--config", dir / "cfg2", "--out", dir / "nokey",
-                              "--sign", dir / "keys/update.key"});
+    const auto warned = RunTool({"pack", "--exe", dir / "exe", "--config", dir / "cfg2", "--out",
+                                 dir / "nokey", "--sign", dir / "keys/update.key"});
     EXPECT_EQ(warned.exitCode, 0);
     EXPECT_THAT(warned.err, HasSubstr("warning: the package has no config/update.pub"));
     // A public key is no signing key.
-    const auto wrongKey = Tool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out", dir / "bad",
-                                "--sign", dir / "keys/update.pub"});
+    const auto wrongKey = RunTool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out",
+                                   dir / "bad", "--sign", dir / "keys/update.pub"});
     EXPECT_EQ(wrongKey.exitCode, 1);
     EXPECT_FALSE(app::FileExists(dir / "bad"));
 }
