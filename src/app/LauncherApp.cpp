@@ -6,6 +6,8 @@
 #include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TopWindow.h"
+#include "platform/web/EngineVersion.h"
+#include "prepare/FileService.h"
 #include "windows/LauncherTranslucentDlg.h"
 #include "windows/ProgramIcon.h"
 
@@ -31,7 +33,7 @@ int LauncherApp::Run(int argc, char** argv) {
 
 bool LauncherApp::InitInstance(int argc, char** argv) {
     // The start-up steps read the command line as it was given, before the toolkit takes its options.
-    const StartupEnvironment environment = CurrentStartupEnvironment(argc, argv);
+    StartupEnvironment environment = CurrentStartupEnvironment(argc, argv);
     m_executablePath = environment.executablePath;
 
     m_hasDisplay = platform::ui::InitToolkit(&argc, &argv);
@@ -45,6 +47,8 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
         kolib::Log(kolib::kLogWarning, "start-up: no display to show windows on (is DISPLAY set?)");
     }
 
+    // The browser-emulation step reads the version of the engine the web areas run on.
+    environment.browserVersion = platform::web::EngineVersionText();
     StartupState state = RunWindowlessStartup(m_config, environment);
     if (!state.ok) {
         m_exitCode = state.exitCode;
@@ -142,6 +146,8 @@ int LauncherApp::ExitInstance() {
     }
     m_updater.reset();
     m_launcher.reset();
+    // The file service (when the game flow started it) goes before the HTTP client it downloads with.
+    prepare::ShutdownFileService();
     http::CCurlHttpClient::ShutdownInstance();
     m_router.reset();
     m_launcherPicture.reset();

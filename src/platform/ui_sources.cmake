@@ -11,4 +11,5 @@ target_sources(launcher_ui PRIVATE
     platform/ui/Timer.cpp
     platform/ui/DefaultHandler.cpp
     platform/web/WebView.cpp
+    platform/web/EngineVersion.cpp
 )
