@@ -26,17 +26,15 @@ CCustomSocket::~CCustomSocket() {
 
 void CCustomSocket::HandleError(int errorCode) {
     OnError(errorCode);
-    if (m_socket != kInvalidSocket) {
-        if (m_connected) {
-            NotifyDisconnected();
-        }
-        ::close(m_socket);
-        m_socket = kInvalidSocket;
-    }
-    m_connected = false;
+    CloseDescriptor();
 }
 
 void CCustomSocket::Close() {
+    CloseDescriptor();
+    m_blocking = true;
+}
+
+void CCustomSocket::CloseDescriptor() {
     if (m_socket != kInvalidSocket) {
         if (m_connected) {
             NotifyDisconnected();
@@ -45,7 +43,6 @@ void CCustomSocket::Close() {
         m_socket = kInvalidSocket;
     }
     m_connected = false;
-    m_blocking = true;
 }
 
 void CCustomSocket::Attach(int socket) {

@@ -59,6 +59,9 @@ public:
     int LocalPort() const { return ntohs(m_localAddress.sin_port); }
 
 private:
+    // Closes an open descriptor, noticing the disconnection first when it was connected.
+    void CloseDescriptor();
+
     int m_socket = kInvalidSocket;
     sockaddr_in m_localAddress{};
     bool m_blocking = true;
