@@ -38,6 +38,8 @@ public:
     CSendPacketPool* Pool() const { return m_pool; }
 
 private:
+    friend class CSendPacketPool;  // makes packet records in blocks and gives them their pool
+
     // Grows the buffer so that `count` more bytes fit at the cursor.
     void EnsureRoom(size_t count);
 

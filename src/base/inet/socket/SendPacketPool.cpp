@@ -32,7 +32,7 @@ void CSendPacketPool::AllocPackets(container::CBaseList<CDataPacket*>& list, int
         const int blockSize = ((std::max(32, count) + (single != nullptr ? 1 : 0) + 32) / 32) * 32;
         auto* block = new CDataPacket[static_cast<size_t>(blockSize)];
         for (int i = 0; i < blockSize; ++i) {
-            new (&block[i]) CDataPacket(this);
+            block[i].m_pool = this;
         }
         m_blocks.push_back(block);
         m_blockSizes.push_back(blockSize);
