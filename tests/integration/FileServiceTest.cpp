@@ -202,6 +202,14 @@ TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
     movie.Send(GetFileRequest(1, "stale", "cfg.dat"));
     EXPECT_EQ(movie.ReadReply().data, m_files[2].second);
 
+    // Something unreadable where the cached file should be (a directory): fetched, never a short reply.
+    ASSERT_TRUE(app::CreateDirectoryTree(m_cache / "unlisted.png"));
+    movie.Send(GetFileRequest(9, "unreadable", "unlisted.png"));
+    const Reply unreadable = movie.ReadReply();
+    EXPECT_EQ(unreadable.status, 0);
+    EXPECT_EQ(unreadable.length, m_files[3].second.size());
+    EXPECT_EQ(unreadable.data, m_files[3].second);
+
     movie.Send(GetFileRequest(2, "missing", "no/such.swf"));
     const Reply missing = movie.ReadReply();
     EXPECT_EQ(missing.status, 1);
