@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "support/TestSupport.h"
+
 namespace bench {
 
 // Runs `work` `rounds` times and answers the fastest run in seconds: the best run is the one least
@@ -32,16 +34,6 @@ inline void Report(const std::string& what, const std::string& ours, double ourS
 }
 
 // A fresh directory under $TMPDIR (or /tmp), removed with its contents at destruction.
-class CScratchDir {
-public:
-    CScratchDir();
-    ~CScratchDir();
-    CScratchDir(const CScratchDir&) = delete;
-    CScratchDir& operator=(const CScratchDir&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using CScratchDir = testing_support::CTempDir;
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -38,7 +39,7 @@ std::string Le32(uint32_t value) {
     return bytes;
 }
 
-uint32_t ReadLe32(const std::string& bytes, size_t at) {
+uint32_t ReadLe32(std::string_view bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
         value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
@@ -73,7 +74,7 @@ struct Figures {
 // One peer's wire format: how to ask for a name and how long the answer in `buffer` is (0: incomplete).
 struct Protocol {
     std::string (*request)(const std::string& name);
-    size_t (*answerLength)(const std::string& buffer, size_t& payload);
+    size_t (*answerLength)(std::string_view buffer, size_t& payload);
 };
 
 std::string FileServiceRequest(const std::string& name) {
@@ -83,7 +84,7 @@ std::string FileServiceRequest(const std::string& name) {
     return Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) + body;
 }
 
-size_t FileServiceAnswer(const std::string& buffer, size_t& payload) {
+size_t FileServiceAnswer(std::string_view buffer, size_t& payload) {
     if (buffer.size() < 8) {
         return 0;
     }
@@ -100,7 +101,7 @@ std::string HttpRequest(const std::string& name) {
     return "GET /" + name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
-size_t HttpAnswer(const std::string& buffer, size_t& payload) {
+size_t HttpAnswer(std::string_view buffer, size_t& payload) {
     const size_t headEnd = buffer.find("\r\n\r\n");
     if (headEnd == std::string::npos) {
         return 0;
@@ -109,7 +110,7 @@ size_t HttpAnswer(const std::string& buffer, size_t& payload) {
     if (field == std::string::npos || field > headEnd) {
         return 0;
     }
-    payload = std::stoul(buffer.substr(field + 16, 20));
+    payload = std::stoul(std::string(buffer.substr(field + 16, 20)));
     const size_t total = headEnd + 4 + payload;
     if (buffer.compare(9, 3, "200") != 0) {
         payload = 0;
@@ -167,30 +168,17 @@ Figures Fetch(int port, const std::string& greeting, const Protocol& protocol,
         }
         buffer.append(chunk, static_cast<size_t>(got));
         size_t payload = 0;
-        size_t used = 0;
         size_t offset = 0;
-        for (;;) {
-            const std::string rest = buffer.substr(offset, std::min<size_t>(buffer.size() - offset, 512));
-            const size_t headerLength = protocol.answerLength(rest, payload);
-            size_t length = headerLength;
-            if (length == 0) {
-                // The head alone may be there while the body is not; ask again with everything.
-                length = protocol.answerLength(buffer.substr(offset), payload);
-            } else if (rest.size() < buffer.size() - offset) {
-                length = protocol.answerLength(buffer.substr(offset), payload);
-            }
-            if (length == 0) {
-                break;
-            }
+        while (const size_t length =
+                   protocol.answerLength(std::string_view(buffer).substr(offset), payload)) {
             offset += length;
-            used += length;
             figures.bytes += payload;
             figures.failures += payload == 0 ? 1 : 0;
             latencies.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - sent.front()).count());
             sent.pop_front();
         }
-        buffer.erase(0, used);
+        buffer.erase(0, offset);
     }
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     close(fd);

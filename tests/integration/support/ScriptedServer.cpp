@@ -136,16 +136,19 @@ void CScriptedServer::Serve(int fd) {
     std::string buffer;
     char chunk[16384];
     bool open = true;
+    // Appends what the peer sends next; false when it closed.
+    const auto readMore = [&]() {
+        const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0) {
+            return false;
+        }
+        buffer.append(chunk, static_cast<size_t>(got));
+        return true;
+    };
     while (open && !m_stopping.load()) {
         // Read one request: the head up to the blank line, then Content-Length bytes of body.
         size_t headEnd;
-        while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-            if (got <= 0) {
-                open = false;
-                break;
-            }
-            buffer.append(chunk, static_cast<size_t>(got));
+        while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos && (open = readMore())) {
         }
         if (!open) {
             break;
@@ -178,13 +181,7 @@ void CScriptedServer::Serve(int fd) {
             lineStart = lineEnd + 2;
         }
         buffer.erase(0, headEnd + 4);
-        while (buffer.size() < contentLength) {
-            const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-            if (got <= 0) {
-                open = false;
-                break;
-            }
-            buffer.append(chunk, static_cast<size_t>(got));
+        while (buffer.size() < contentLength && (open = readMore())) {
         }
         if (!open) {
             break;
