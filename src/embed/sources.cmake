@@ -2,4 +2,5 @@
 target_sources(launcher_core PRIVATE
     embed/GameFrameCipher.cpp
     embed/GameFrameFile.cpp
+    embed/FlashMemoryStream.cpp
 )

@@ -6,4 +6,9 @@ target_sources(launcher_core PRIVATE
     platform/sys/MappedFile.cpp
     platform/sys/Process.cpp
     platform/sys/KeyStore.cpp
+    platform/flash/FlashValue.cpp
+    platform/flash/InvokeXml.cpp
+    platform/flash/ScriptText.cpp
+    platform/flash/PendingCalls.cpp
+    platform/flash/MovieStream.cpp
 )

@@ -13,3 +13,11 @@ target_sources(launcher_ui PRIVATE
     platform/web/WebView.cpp
     platform/web/EngineVersion.cpp
 )
+# The Flash control: Ruffle in a web view, its socket relay and HTTP bridge (WebKitGTK, libsoup).
+target_sources(launcher_ui PRIVATE
+    platform/flash/FlashEngine.cpp
+    platform/flash/FlashView.cpp
+    platform/flash/SocketRelay.cpp
+    platform/flash/HttpBridge.cpp
+)
+include(res/flash/embed.cmake)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+typedef struct _SoupServer SoupServer;
+typedef struct _SoupServerMessage SoupServerMessage;
+typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
+
+namespace platform::flash {
+
+// Carries a movie's TCP sockets to loopback ports. Ruffle opens a WebSocket for each Socket.connect;
+// this relay accepts it on 127.0.0.1 at "/<token>/<port>", connects to 127.0.0.1:<port> and passes the
+// bytes both ways unchanged; closing either side closes the other. The token is random and known only
+// to the control's page, and only ports the host allowed are reached, so no other program can use the
+// relay as a proxy.
+class CSocketRelay {
+public:
+    static CSocketRelay& Instance();
+
+    // Starts listening (once); false when no loopback port can be had.
+    bool Start();
+    // The address prefix the page gives Ruffle: "ws://127.0.0.1:<port>/<token>/"; empty before Start.
+    std::string Prefix() const { return m_prefix; }
+    void AllowPort(int port) { m_ports.insert(port); }
+
+private:
+    CSocketRelay() = default;
+    static void OnWebSocket(SoupServer* server, SoupServerMessage* message, const char* path,
+                            SoupWebsocketConnection* connection, void* data);
+
+    SoupServer* m_server = nullptr;
+    std::string m_token;
+    std::string m_prefix;
+    std::set<int> m_ports;
+};
+
+}  // namespace platform::flash

@@ -1,0 +1,172 @@
+// The page side of the Flash control: it runs Ruffle with one movie at a time and carries the movie's
+// external calls and fscommands to the host, the host's calls to the movie's callbacks, the movie's
+// sockets to the host's relay and its HTTP requests through the host.
+"use strict";
+(() => {
+    const post = (message) => window.webkit.messageHandlers.flashHost.postMessage(message);
+    const log = (text) => post({ kind: "log", text: String(text) });
+
+    // Ruffle runs the movie's ExternalInterface.call(name, ...args) as
+    // `new Function("return (" + name + ")(...arguments);")`. Like the Flash control, this control hands
+    // every such call to its host by name instead: the name is never run as page script, whatever the
+    // movie puts into it. The host answers later, so the movie's call returns no value.
+    const callPattern = /^return \(([\s\S]*)\)\(\.\.\.arguments\);$/;
+    const RealFunction = window.Function;
+    window.Function = new Proxy(RealFunction, {
+        construct(target, args, newTarget) {
+            if (args.length === 1 && typeof args[0] === "string") {
+                const match = callPattern.exec(args[0]);
+                if (match !== null) {
+                    const name = match[1];
+                    return (...values) => {
+                        post({ kind: "call", name, args: values });
+                        return undefined;
+                    };
+                }
+            }
+            return Reflect.construct(target, args, newTarget === window.Function ? target : newTarget);
+        },
+    });
+
+    // The movie's HTTP requests: http and https go through the host, which has no same-origin rule, as
+    // the Flash player had none; the control's own files come from its scheme; nothing else is fetched.
+    const realFetch = window.fetch.bind(window);
+    const ownScheme = location.protocol;
+    window.fetch = async (input, init) => {
+        const request = new Request(input, init);
+        const url = new URL(request.url);
+        if (url.protocol === ownScheme) {
+            return realFetch(request);
+        }
+        if (url.protocol !== "http:" && url.protocol !== "https:") {
+            throw new TypeError("The Flash control does not fetch " + url.protocol + " addresses");
+        }
+        const bodyless = request.method === "GET" || request.method === "HEAD";
+        const body = bodyless ? undefined : await request.arrayBuffer();
+        return realFetch(ownScheme + "//player/http?" + encodeURIComponent(request.url), {
+            method: request.method,
+            headers: request.headers,
+            body,
+        });
+    };
+
+    window.RufflePlayer = window.RufflePlayer || {};
+    window.RufflePlayer.config = {
+        publicPath: ownScheme + "//player/ruffle/",
+        polyfills: false,
+    };
+
+    // A movie of one empty frame: loading it starts the player before the real movie is known.
+    const emptyMovie = new Uint8Array([
+        0x46, 0x57, 0x53, 0x0a, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00,
+    ]);
+
+    let player = null;
+    let socketProxy = [];
+
+    const newPlayer = () => {
+        if (player !== null) {
+            player.remove();
+        }
+        player = window.RufflePlayer.newest().createPlayer();
+        player.onFSCommand = (command, args) => {
+            post({ kind: "fscommand", command: String(command), args: String(args) });
+            return true;
+        };
+        player.addEventListener("loadedmetadata", () => {
+            const m = player.metadata || {};
+            post({ kind: "metadata", width: m.width, height: m.height, frameRate: m.frameRate });
+        });
+        document.body.appendChild(player);
+        return player;
+    };
+
+    const loadBytes = async (data, serial) => {
+        const target = newPlayer();
+        try {
+            await target.ruffle().load({
+                data,
+                swfFileName: "movie.swf",
+                allowScriptAccess: true,
+                autoplay: "on",
+                unmuteOverlay: "hidden",
+                splashScreen: false,
+                preloader: false,
+                contextMenu: "off",
+                menu: false,
+                letterbox: "off",
+                warnOnUnsupportedContent: false,
+                showSwfDownload: false,
+                allowFullscreen: false,
+                openUrlMode: "allow",
+                upgradeToHttps: false,
+                logLevel: "error",
+                socketProxy,
+            });
+            if (target === player) {
+                target.focus();
+                post({ kind: "loaded", serial, ok: true });
+            }
+        } catch (error) {
+            post({ kind: "loaded", serial, ok: false, error: String(error) });
+        }
+    };
+
+    window.flashHost = {
+        // Sockets to these loopback ports go through the host's relay at `relay` (ends with "/").
+        setSocketRelay(relay, ports) {
+            socketProxy = [];
+            for (const port of ports) {
+                for (const host of ["127.0.0.1", "localhost"]) {
+                    socketProxy.push({ host, port, proxyUrl: relay + port });
+                }
+            }
+        },
+        warm() {
+            loadBytes(emptyMovie.buffer.slice(0), 0);
+        },
+        async load(serial) {
+            let data;
+            try {
+                const response = await realFetch(ownScheme + "//player/movie/" + serial);
+                if (!response.ok) {
+                    throw new Error("status " + response.status);
+                }
+                data = await response.arrayBuffer();
+            } catch (error) {
+                post({ kind: "loaded", serial, ok: false, error: "movie bytes: " + error });
+                return;
+            }
+            await loadBytes(data, serial);
+        },
+        // Answers whether the movie had the callback; only callbacks the movie registered count.
+        call(name, args) {
+            if (player === null || !Object.prototype.hasOwnProperty.call(player, name)) {
+                return false;
+            }
+            try {
+                player[name](...args);
+            } catch (error) {
+                log("callback " + name + " failed: " + error);
+            }
+            return true;
+        },
+        play() {
+            if (player !== null) {
+                player.play();
+            }
+        },
+        stop() {
+            if (player !== null) {
+                player.pause();
+            }
+        },
+        focus() {
+            if (player !== null) {
+                player.focus();
+            }
+        },
+    };
+    window.addEventListener("error", (event) => log("page error: " + event.message));
+    window.addEventListener("unhandledrejection", (event) => log("page error: " + event.reason));
+})();
