@@ -1,4 +1,5 @@
 target_sources(core_unit_tests PRIVATE
     embed/GameFrameCipherTest.cpp
     embed/GameFrameFileTest.cpp
+    embed/FlashMemoryStreamTest.cpp
 )

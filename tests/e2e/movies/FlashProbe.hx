@@ -1,0 +1,129 @@
+// A test movie for the Flash control. It reports to its host through ExternalInterface ("JsCallClient",
+// its own id first), sends an fscommand, registers its callbacks only after a second (so that calls the
+// host makes at once must wait), and on request echoes arguments, talks to a loopback socket or fetches
+// an HTTP address. Built twice: "A" (blue) and, with -D second, "B" (green).
+import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.events.ProgressEvent;
+import flash.events.SecurityErrorEvent;
+import flash.external.ExternalInterface;
+import flash.net.Socket;
+import flash.net.URLLoader;
+import flash.net.URLRequest;
+import flash.text.TextField;
+import flash.utils.ByteArray;
+
+class FlashProbe extends flash.display.Sprite {
+    #if second
+    static inline var ID = "B";
+    static inline var COLOUR = 0x22aa44;
+    #else
+    static inline var ID = "A";
+    static inline var COLOUR = 0x2266cc;
+    #end
+
+    var label:TextField;
+    var socket:Socket;
+    var received:ByteArray;
+    var expected:Int;
+
+    static function main() {
+        flash.Lib.current.addChild(new FlashProbe());
+    }
+
+    function new() {
+        super();
+        graphics.beginFill(COLOUR);
+        graphics.drawRect(0, 0, 320, 240);
+        graphics.endFill();
+        graphics.beginFill(0xffcc00);
+        graphics.drawCircle(160, 120, 60);
+        graphics.endFill();
+        label = new TextField();
+        label.width = 320;
+        label.height = 60;
+        label.textColor = 0xffffff;
+        label.text = "probe " + ID;
+        addChild(label);
+
+        report("hello", ["a&b<c>\"'", 1.5, true, null, [1, "x"], {k: "v"}, "\u00fcn\u00ef"]);
+        flash.Lib.fscommand("probe", "x&y " + ID);
+        haxe.Timer.delay(function() {
+            ExternalInterface.addCallback("ClientCallJs", Reflect.makeVarArgs(function(args:Array<Dynamic>) {
+                onHostCall(args);
+                return null;
+            }));
+            ExternalInterface.addCallback("_InitGameParams", Reflect.makeVarArgs(function(args:Array<Dynamic>) {
+                report("params", args);
+                return null;
+            }));
+            report("ready", []);
+        }, 1000);
+    }
+
+    function report(what:String, values:Array<Dynamic>) {
+        var args:Array<Dynamic> = ["JsCallClient", ID, what];
+        Reflect.callMethod(ExternalInterface, ExternalInterface.call, args.concat(values));
+        label.text = "probe " + ID + ": " + what;
+    }
+
+    function onHostCall(args:Array<Dynamic>) {
+        var command:String = args.length > 0 ? Std.string(args[0]) : "";
+        if (command == "socket") {
+            openSocket(Std.parseInt(args[1]), args[2], Std.parseInt(args[3]));
+        } else if (command == "http") {
+            fetch(args[1]);
+        } else {
+            report("echo", args);
+        }
+    }
+
+    // Sends the bytes `hex` to 127.0.0.1:port and reports the first `count` bytes received, in hex.
+    function openSocket(port:Int, hex:String, count:Int) {
+        received = new ByteArray();
+        expected = count;
+        socket = new Socket();
+        socket.addEventListener(Event.CONNECT, function(_) {
+            var i = 0;
+            while (i < hex.length) {
+                socket.writeByte(Std.parseInt("0x" + hex.substr(i, 2)));
+                i += 2;
+            }
+            socket.flush();
+        });
+        socket.addEventListener(ProgressEvent.SOCKET_DATA, function(_) {
+            socket.readBytes(received, received.length, socket.bytesAvailable);
+            if (Std.int(received.length) >= expected) {
+                finishSocket("socket");
+            }
+        });
+        socket.addEventListener(Event.CLOSE, function(_) finishSocket("socket-closed"));
+        socket.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) report("socket-error", [e.text]));
+        socket.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent) report("socket-error", [e.text]));
+        socket.connect("127.0.0.1", port);
+    }
+
+    function finishSocket(what:String) {
+        if (socket == null) {
+            return;
+        }
+        var hex = new StringBuf();
+        received.position = 0;
+        for (i in 0...received.length) {
+            hex.add(StringTools.hex(received.readUnsignedByte(), 2).toLowerCase());
+        }
+        if (socket.connected) {
+            socket.close();
+        }
+        socket = null;
+        report(what, [hex.toString()]);
+    }
+
+    function fetch(url:String) {
+        var loader = new URLLoader();
+        loader.addEventListener(Event.COMPLETE, function(_) report("http", [Std.string(loader.data)]));
+        loader.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) report("http-error", [e.text]));
+        loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent) report("http-error", [e.text]));
+        loader.load(new URLRequest(url));
+    }
+}

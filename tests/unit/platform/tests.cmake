@@ -1,0 +1,3 @@
+target_sources(core_unit_tests PRIVATE
+    platform/FlashBridgeTest.cpp
+)
