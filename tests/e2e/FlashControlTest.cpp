@@ -2,17 +2,15 @@
 // tests/e2e/movies), calls both ways, fscommands, a socket to the real file service and HTTP to nginx.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "support/NginxServer.h"
-#include "support/TestSupport.h"
 #include "base/Tick.h"
 #include "embed/FlashEvents.h"
 #include "embed/GameFrameCipher.h"
@@ -24,6 +22,8 @@
 #include "prepare/ResourceDictionary.h"
 #include "prepare/SessionProtocol.h"
 #include "prepare/SuffixList.h"
+#include "support/NginxServer.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -66,13 +66,14 @@ std::string Movie(const char* name) {
 }
 
 std::string Report(const std::string& id, const std::string& what, const std::string& values) {
-    return "<invoke name=\"JsCallClient\" returntype=\"xml\"><arguments><string>" + id + "</string><string>" + what +
-           "</string>" + values + "</arguments></invoke>";
+    return "<invoke name=\"JsCallClient\" returntype=\"xml\"><arguments><string>" + id + "</string><string>" +
+           what + "</string>" + values + "</arguments></invoke>";
 }
 
 void Screenshot(const std::string& name) {
     std::filesystem::create_directories(E2E_OUTPUT_DIR);
-    const std::string command = "import -window root " + std::string(E2E_OUTPUT_DIR) + "/" + name + " 2>/dev/null";
+    const std::string command =
+        "import -window root " + std::string(E2E_OUTPUT_DIR) + "/" + name + " 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -95,29 +96,33 @@ protected:
 TEST_F(FlashControl, CarriesCallsAndCommandsBothWaysInOrder) {
     ASSERT_TRUE(Load("probe_a.swf"));
     // Made before the movie has registered its callbacks: these wait and arrive in order.
-    flash.CallFunction("<invoke name=\"_InitGameParams\"><arguments><string>a=1&b=2&c=<x>\"q\"</string>"
-                       "</arguments></invoke>");
-    flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>echo</string><string>7</string>"
-                       "<string></string><string>\xc3\xbc & 'z'</string></arguments></invoke>");
+    flash.CallFunction(
+        "<invoke name=\"_InitGameParams\"><arguments><string>a=1&b=2&c=<x>\"q\"</string>"
+        "</arguments></invoke>");
+    flash.CallFunction(
+        "<invoke name=\"ClientCallJs\"><arguments><string>echo</string><string>7</string>"
+        "<string></string><string>\xc3\xbc & 'z'</string></arguments></invoke>");
 
     const std::string hello = window.WaitFor("<string>hello</string>");
-    EXPECT_EQ(hello, Report("A", "hello",
-                            "<string>a&amp;b&lt;c&gt;&quot;&apos;</string><number>1.5</number><true/><null/>"
-                            "<array><property id=\"0\"><number>1</number></property><property id=\"1\"><string>x"
-                            "</string></property></array><object><property id=\"k\"><string>v</string></property>"
-                            "</object><string>\xc3\xbcn\xc3\xaf</string>"));
+    EXPECT_EQ(hello,
+              Report("A", "hello",
+                     "<string>a&amp;b&lt;c&gt;&quot;&apos;</string><number>1.5</number><true/><null/>"
+                     "<array><property id=\"0\"><number>1</number></property><property id=\"1\"><string>x"
+                     "</string></property></array><object><property id=\"k\"><string>v</string></property>"
+                     "</object><string>\xc3\xbcn\xc3\xaf</string>"));
     ASSERT_FALSE(window.WaitFor("<string>echo</string>").empty()) << "calls seen: " << window.calls.size();
     EXPECT_EQ(window.WaitFor("<string>params</string>"),
               Report("A", "params", "<string>a=1&amp;b=2&amp;c=&lt;x&gt;&quot;q&quot;</string>"));
-    EXPECT_EQ(window.WaitFor("<string>echo</string>"),
-              Report("A", "echo",
-                     "<string>echo</string><string>7</string><string></string><string>\xc3\xbc &amp; &apos;z&apos;"
-                     "</string>"));
+    EXPECT_EQ(
+        window.WaitFor("<string>echo</string>"),
+        Report("A", "echo",
+               "<string>echo</string><string>7</string><string></string><string>\xc3\xbc &amp; &apos;z&apos;"
+               "</string>"));
     // The movie's order: hello, its fscommand, then (a second later) ready, params, echo.
     std::vector<std::string> order;
     for (const std::string& call : window.calls) {
-        for (const char* mark : {"<string>hello<", "fscommand probe x&y A", "<string>ready<", "<string>params<",
-                                 "<string>echo<"}) {
+        for (const char* mark : {"<string>hello<", "fscommand probe x&y A", "<string>ready<",
+                                 "<string>params<", "<string>echo<"}) {
             if (call.find(mark) != std::string::npos) {
                 order.push_back(mark);
             }
@@ -197,14 +202,16 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
     std::vector<uint8_t> dictionary;
     prepare::AppendDictionaryRecord(
         dictionary, "res/a.txt",
-        prepare::BufferChecksum("res/a.txt", reinterpret_cast<const uint8_t*>(content.data()), content.size()));
-    ASSERT_TRUE(testing_support::WriteFile(cache / "hashdict.txt", std::string(dictionary.begin(), dictionary.end())));
+        prepare::BufferChecksum("res/a.txt", reinterpret_cast<const uint8_t*>(content.data()),
+                                content.size()));
+    ASSERT_TRUE(testing_support::WriteFile(cache / "hashdict.txt",
+                                           std::string(dictionary.begin(), dictionary.end())));
     ASSERT_TRUE(prepare::LoadDictionary(cache / "hashdict.txt"));
     prepare::SetSuffixList("txt");
     auto http = http::CCurlHttpClient::Create();
     ASSERT_TRUE(http && http->Start());
-    const int port = prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files", nginx.Url(""),
-                                               http.get());
+    const int port = prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files",
+                                               nginx.Url(""), http.get());
     ASSERT_GT(port, 0);
     flash.Control().AllowSocketPorts(port, 1);
 
@@ -217,8 +224,9 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
                            static_cast<char>(v >> 24)};
     };
     const std::string name = "res/a.txt";
-    const std::string body = std::string("\x02", 1) + le32(1) + le32(2) + le32(3) + std::string("\x01\x00t\x00", 4) +
-                             static_cast<char>(name.size()) + std::string(1, '\0') + name + std::string(1, '\0');
+    const std::string body = std::string("\x02", 1) + le32(1) + le32(2) + le32(3) +
+                             std::string("\x01\x00t\x00", 4) + static_cast<char>(name.size()) +
+                             std::string(1, '\0') + name + std::string(1, '\0');
     const std::string request =
         prepare::kHandshakeToken + le32(0xCCEECCFFu) + le32(static_cast<uint32_t>(body.size())) + body;
     std::string hex;
@@ -243,7 +251,8 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
 
     // A port the host did not allow is not reached.
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>socket</string><string>" +
-                       std::to_string(nginx.Port()) + "</string><string>00</string><string>1</string></arguments>"
+                       std::to_string(nginx.Port()) +
+                       "</string><string>00</string><string>1</string></arguments>"
                        "</invoke>");
     EXPECT_FALSE(window.WaitFor("socket-", 10000).empty());
 

@@ -384,6 +384,7 @@ void CFlashView::OnMessage(const Message& message) {
         const bool loaded = ok != nullptr && jsc_value_to_boolean(ok);
         g_clear_object(&ok);
         if (loaded) {
+            m_playerRunning = true;
             kolib::Log(kolib::kLogInfo, "flash control %d: movie %s started", GetId(),
                        PropertyText(message.value, "serial").c_str());
             if (!m_detached && IsVisible()) {
@@ -437,6 +438,7 @@ void CFlashView::OnViewDestroyed(WebKitWebView* view, CFlashView* self) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), self);
     self->m_view = nullptr;
     self->m_pageReady = false;
+    self->m_playerRunning = false;
 }
 
 int CFlashView::OnContextMenu(WebKitWebView*, void*, void*, void*, CFlashView*) {

@@ -44,6 +44,8 @@ public:
     // Places a control made by CreateDetached into `parent`.
     bool Attach(platform::ui::CTopWindow* parent, const platform::ui::Rect& bounds, int id, bool visible);
     bool IsStarted() const { return m_view != nullptr; }
+    // The player runs (it has started a movie, the empty one of CreateDetached included).
+    bool IsPlayerRunning() const { return m_playerRunning; }
 
     // Reads the movie from `stream` as the Flash control does and starts it, replacing any movie before
     // it. False when the control was not created or the stream is not a movie stream.
@@ -92,6 +94,7 @@ private:
     bool m_pageReady = false;
     std::vector<std::string> m_scriptsBeforeReady;
     bool m_playing = false;
+    bool m_playerRunning = false;
     uint64_t m_movieSerial = 0;
     std::vector<uint8_t> m_movie;  // the movie until the page has fetched it
     CPendingCalls m_calls;

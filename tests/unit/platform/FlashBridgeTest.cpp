@@ -21,16 +21,22 @@ TEST(InvokeXml, WritesEveryKindOfValueEscaped) {
     array.members = {{"0", FlashValue::Number(1)}, {"1", FlashValue::String("<x>")}};
     FlashValue object = FlashValue::Of(Kind::kObject);
     object.members = {{"a\"b", FlashValue::Boolean(false)}};
-    const std::vector<FlashValue> arguments = {FlashValue::String("a&b<c>\"'"), FlashValue::Number(-2.5),
-                                               FlashValue::Number(1e21), FlashValue::Boolean(true),
-                                               FlashValue::Of(Kind::kNull), FlashValue::Of(Kind::kUndefined),
-                                               array, object, FlashValue::String("")};
-    EXPECT_EQ(platform::flash::BuildInvokeXml("Js&Call", arguments),
-              "<invoke name=\"Js&amp;Call\" returntype=\"xml\"><arguments><string>a&amp;b&lt;c&gt;&quot;&apos;"
-              "</string><number>-2.5</number><number>1e+21</number><true/><null/><undefined/><array><property "
-              "id=\"0\"><number>1</number></property><property id=\"1\"><string>&lt;x&gt;</string></property>"
-              "</array><object><property id=\"a&quot;b\"><false/></property></object><string></string>"
-              "</arguments></invoke>");
+    const std::vector<FlashValue> arguments = {FlashValue::String("a&b<c>\"'"),
+                                               FlashValue::Number(-2.5),
+                                               FlashValue::Number(1e21),
+                                               FlashValue::Boolean(true),
+                                               FlashValue::Of(Kind::kNull),
+                                               FlashValue::Of(Kind::kUndefined),
+                                               array,
+                                               object,
+                                               FlashValue::String("")};
+    EXPECT_EQ(
+        platform::flash::BuildInvokeXml("Js&Call", arguments),
+        "<invoke name=\"Js&amp;Call\" returntype=\"xml\"><arguments><string>a&amp;b&lt;c&gt;&quot;&apos;"
+        "</string><number>-2.5</number><number>1e+21</number><true/><null/><undefined/><array><property "
+        "id=\"0\"><number>1</number></property><property id=\"1\"><string>&lt;x&gt;</string></property>"
+        "</array><object><property id=\"a&quot;b\"><false/></property></object><string></string>"
+        "</arguments></invoke>");
     EXPECT_EQ(platform::flash::BuildInvokeXml("f", {}),
               "<invoke name=\"f\" returntype=\"xml\"><arguments></arguments></invoke>");
 }
@@ -52,21 +58,38 @@ TEST(InvokeXml, ReadsTheClientsUnescapedRequestsByteForByte) {
     nine += "</arguments></invoke>";
     const Case cases[] = {
         {"game parameters with ampersands",
-         "<invoke name=\"_InitGameParams\"><arguments><string>a=1&b=2</string></arguments></invoke>", true,
-         "_InitGameParams", {"a=1&b=2"}},
-        {"angle brackets and quotes", "<invoke name=\"f\"><arguments><string><b>\"q\" 'x'</string></arguments></invoke>",
-         true, "f", {"<b>\"q\" 'x'"}},
-        {"entities stay as written", "<invoke name=\"f\"><arguments><string>&amp;&lt;</string></arguments></invoke>",
-         true, "f", {"&amp;&lt;"}},
+         "<invoke name=\"_InitGameParams\"><arguments><string>a=1&b=2</string></arguments></invoke>",
+         true,
+         "_InitGameParams",
+         {"a=1&b=2"}},
+        {"angle brackets and quotes",
+         "<invoke name=\"f\"><arguments><string><b>\"q\" 'x'</string></arguments></invoke>",
+         true,
+         "f",
+         {"<b>\"q\" 'x'"}},
+        {"entities stay as written",
+         "<invoke name=\"f\"><arguments><string>&amp;&lt;</string></arguments></invoke>",
+         true,
+         "f",
+         {"&amp;&lt;"}},
         {"empty strings keep their place",
-         "<invoke name=\"f\"><arguments><string>a</string><string></string><string>c</string></arguments></invoke>",
-         true, "f", {"a", "", "c"}},
-        {"non-ASCII", "<invoke name=\"f\"><arguments><string>\xc3\xbc\xe4\xb8\xad</string></arguments></invoke>", true,
-         "f", {"\xc3\xbc\xe4\xb8\xad"}},
+         "<invoke "
+         "name=\"f\"><arguments><string>a</string><string></string><string>c</string></arguments></invoke>",
+         true,
+         "f",
+         {"a", "", "c"}},
+        {"non-ASCII",
+         "<invoke name=\"f\"><arguments><string>\xc3\xbc\xe4\xb8\xad</string></arguments></invoke>",
+         true,
+         "f",
+         {"\xc3\xbc\xe4\xb8\xad"}},
         {"nine arguments, all delivered", nine, true, "ClientCallJs", nineValues},
         {"no arguments element", "<invoke name=\"f\"/>", true, "f", {}},
         {"a string that is never closed",
-         "<invoke name=\"f\"><arguments><string>open</arguments></invoke>", true, "f", {"open"}},
+         "<invoke name=\"f\"><arguments><string>open</arguments></invoke>",
+         true,
+         "f",
+         {"open"}},
         {"no name", "<invoke><arguments></arguments></invoke>", false, "", {}},
         {"not an invoke", "<call name=\"f\"/>", false, "", {}},
         {"empty", "", false, "", {}},
@@ -118,8 +141,8 @@ TEST(ScriptText, QuotesWhatWouldEndOrBreakAScriptString) {
     }
     FlashValue object = FlashValue::Of(Kind::kObject);
     object.members = {{"k", FlashValue::Of(Kind::kUndefined)}};
-    EXPECT_EQ(platform::flash::ScriptArray({FlashValue::String("s"), FlashValue::Number(0.1), FlashValue::Boolean(true),
-                                            FlashValue::Of(Kind::kNull), object}),
+    EXPECT_EQ(platform::flash::ScriptArray({FlashValue::String("s"), FlashValue::Number(0.1),
+                                            FlashValue::Boolean(true), FlashValue::Of(Kind::kNull), object}),
               "[\"s\",0.1,true,null,{\"k\":undefined}]");
 }
 
@@ -128,7 +151,8 @@ public:
     explicit CScriptedStream(std::string bytes, uint32_t stopAfter = UINT32_MAX)
         : m_bytes(std::move(bytes)), m_stopAfter(stopAfter) {}
     platform::flash::StreamResult Read(void* buffer, uint32_t count, uint32_t* read) override {
-        const size_t left = std::min<size_t>(m_bytes.size(), m_stopAfter) - std::min<size_t>(m_position, m_bytes.size());
+        const size_t left =
+            std::min<size_t>(m_bytes.size(), m_stopAfter) - std::min<size_t>(m_position, m_bytes.size());
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(count, left));
         std::memcpy(buffer, m_bytes.data() + m_position, n);
         m_position += n;
@@ -149,10 +173,22 @@ TEST(MovieStreamReader, RefusesAWrongMarkerOrAShortMovie) {
         bool ok;
         std::string movie;
     } cases[] = {
-        {"good", std::string("fUfU\x03\x00\x00\x00" "FWS", 11), true, "FWS"},
+        {"good",
+         std::string("fUfU\x03\x00\x00\x00"
+                     "FWS",
+                     11),
+         true, "FWS"},
         {"empty movie", std::string("fUfU\x00\x00\x00\x00", 8), true, ""},
-        {"wrong marker", std::string("fUfX\x03\x00\x00\x00" "FWS", 11), false, ""},
-        {"shorter than announced", std::string("fUfU\x04\x00\x00\x00" "FWS", 11), false, ""},
+        {"wrong marker",
+         std::string("fUfX\x03\x00\x00\x00"
+                     "FWS",
+                     11),
+         false, ""},
+        {"shorter than announced",
+         std::string("fUfU\x04\x00\x00\x00"
+                     "FWS",
+                     11),
+         false, ""},
         {"no length", "fUfU", false, ""},
     };
     for (const auto& c : cases) {
