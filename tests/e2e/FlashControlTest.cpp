@@ -132,6 +132,11 @@ TEST_F(FlashControl, CarriesCallsAndCommandsBothWaysInOrder) {
                                                "<string>params<", "<string>echo<"}));
     Screenshot("flash_probe_a.png");
 
+    // The movie has the keyboard without a click.
+    // (No window manager here gives the window the focus: the pointer over it does.)
+    ASSERT_EQ(std::system("xdotool mousemove 200 200 sleep 0.2 key a"), 0);
+    EXPECT_EQ(window.WaitFor("<string>key</string>"), Report("A", "key", "<number>65</number>"));
+
     EXPECT_TRUE(flash.IsPlaying());
     flash.Stop();
     EXPECT_FALSE(flash.IsPlaying());

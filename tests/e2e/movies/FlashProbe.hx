@@ -46,6 +46,9 @@ class FlashProbe extends flash.display.Sprite {
         label.text = "probe " + ID;
         addChild(label);
 
+        flash.Lib.current.stage.addEventListener(flash.events.KeyboardEvent.KEY_DOWN, function(e:flash.events.KeyboardEvent) {
+            report("key", [e.keyCode]);
+        });
         report("hello", ["a&b<c>\"'", 1.5, true, null, [1, "x"], {k: "v"}, "\u00fcn\u00ef"]);
         flash.Lib.fscommand("probe", "x&y " + ID);
         haxe.Timer.delay(function() {
