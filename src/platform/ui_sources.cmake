@@ -7,6 +7,7 @@ target_sources(launcher_ui PRIVATE
     platform/ui/Control.cpp
     platform/ui/GtkMessageBox.cpp
     platform/ui/TrayIcon.cpp
+    platform/ui/GlobalHotKey.cpp
     platform/ui/PopupMenu.cpp
     platform/ui/Timer.cpp
     platform/ui/DefaultHandler.cpp
