@@ -1,4 +1,7 @@
 target_sources(core_unit_tests PRIVATE
     embed/GameFrameCipherTest.cpp
     embed/GameFrameFileTest.cpp
+    embed/MovieCallProtocolTest.cpp
+    embed/MovieCommandTest.cpp
+    embed/MachineInfoTest.cpp
 )
