@@ -1,5 +1,7 @@
 target_sources(launcher_ui PRIVATE
     windows/LauncherLogic.cpp
+    windows/GameLayout.cpp
+    windows/GameFrameHitTest.cpp
     windows/ProgramIcon.cpp
     windows/LauncherStandardDlg.cpp
     windows/LauncherTranslucentDlg.cpp
