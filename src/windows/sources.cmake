@@ -6,6 +6,8 @@ target_sources(launcher_ui PRIVATE
     windows/GameDisplayState.cpp
     windows/GameInputFilter.cpp
     windows/TitleDrag.cpp
+    windows/GameAutostart.cpp
+    windows/GameQuestions.cpp
     windows/ProgramIcon.cpp
     windows/LauncherStandardDlg.cpp
     windows/LauncherTranslucentDlg.cpp
