@@ -3,4 +3,7 @@ target_sources(launcher_core PRIVATE
     embed/GameFrameCipher.cpp
     embed/GameFrameFile.cpp
     embed/FlashMemoryStream.cpp
+    embed/MovieCallProtocol.cpp
+    embed/MovieCommand.cpp
+    embed/MachineInfo.cpp
 )

@@ -2,4 +2,7 @@ target_sources(core_unit_tests PRIVATE
     embed/GameFrameCipherTest.cpp
     embed/GameFrameFileTest.cpp
     embed/FlashMemoryStreamTest.cpp
+    embed/MovieCallProtocolTest.cpp
+    embed/MovieCommandTest.cpp
+    embed/MachineInfoTest.cpp
 )
