@@ -5,6 +5,7 @@
 #include "http/CurlHttpClient.h"
 #include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
 #include "prepare/FileService.h"
