@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/HeadScramble.h"
@@ -220,7 +220,7 @@ int main() {
             content[i] = static_cast<char>((i * 131 + name.size()) & 0xFF);
         }
         const std::string sitePath = site.Path() + "/" + name;
-        app::CreateDirectoryTree(app::GetDirectoryPart(sitePath));
+        kolib::file::CreateDirectoryTree(kolib::file::GetDirectoryPart(sitePath));
         FILE* plain = std::fopen(sitePath.c_str(), "wb");
         std::fwrite(content.data(), 1, content.size(), plain);
         std::fclose(plain);
@@ -230,7 +230,7 @@ int main() {
         prepare::ScrambleHead(reinterpret_cast<uint8_t*>(content.data()),
                               std::min(content.size(), prepare::kScrambledHeadBytes));
         const std::string cachePath = cache.Path() + "/" + name;
-        app::CreateDirectoryTree(app::GetDirectoryPart(cachePath));
+        kolib::file::CreateDirectoryTree(kolib::file::GetDirectoryPart(cachePath));
         FILE* stored = std::fopen(cachePath.c_str(), "wb");
         std::fwrite(content.data(), 1, content.size(), stored);
         std::fclose(stored);

@@ -6,8 +6,12 @@ target_sources(launcher_core PRIVATE
     base/string/AnsiString.cpp
     base/string/WideString.cpp
     base/string/Utf.cpp
+    base/string/WebAddress.cpp
+    base/file/FileHelpers.cpp
+    base/file/ZipArchive.cpp
     base/Tick.cpp
     base/Log.cpp
+    base/MessageBox.cpp
 )
 target_sources(launcher_core PRIVATE
     base/inet/socket/CustomSocket.cpp

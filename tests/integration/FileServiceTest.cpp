@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/FileService.h"
@@ -203,7 +203,7 @@ TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
     EXPECT_EQ(movie.ReadReply().data, m_files[2].second);
 
     // Something unreadable where the cached file should be (a directory): fetched, never a short reply.
-    ASSERT_TRUE(app::CreateDirectoryTree(m_cache / "unlisted.png"));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(m_cache / "unlisted.png"));
     movie.Send(GetFileRequest(9, "unreadable", "unlisted.png"));
     const Reply unreadable = movie.ReadReply();
     EXPECT_EQ(unreadable.status, 0);
@@ -215,7 +215,7 @@ TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.url, m_nginx.Url("no/such.swf"));
     EXPECT_GT(missing.length, 0u);  // nginx's 404 page
-    EXPECT_FALSE(app::FileExists(m_cache / "no/such.swf"));
+    EXPECT_FALSE(kolib::file::FileExists(m_cache / "no/such.swf"));
 
     WriteFile(m_site / "secret.txt", "outside");
     const std::string hostile[] = {"/etc/passwd",
@@ -239,7 +239,7 @@ TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
         EXPECT_EQ(reply.length, 0u);
         ++echo;
     }
-    EXPECT_FALSE(app::FileExists(m_cache.Path() + "/../secret.txt"));
+    EXPECT_FALSE(kolib::file::FileExists(m_cache.Path() + "/../secret.txt"));
 }
 
 TEST_F(FileServiceTest, CommandOneStaysInsideTheCacheAndOnHttp) {
@@ -266,13 +266,13 @@ TEST_F(FileServiceTest, CommandOneStaysInsideTheCacheAndOnHttp) {
         const Reply reply = movie.ReadReply();
         EXPECT_EQ(reply.status, 0);
         EXPECT_EQ(reply.data, "tiny");
-        for (int i = 0; i < 100 && !app::FileExists(c.expectedFile); ++i) {
+        for (int i = 0; i < 100 && !kolib::file::FileExists(c.expectedFile); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_TRUE(app::FileExists(c.expectedFile));
+        EXPECT_TRUE(kolib::file::FileExists(c.expectedFile));
         ++echo;
     }
-    EXPECT_FALSE(app::FileExists("/tmp/a/b/c.txt"));
+    EXPECT_FALSE(kolib::file::FileExists("/tmp/a/b/c.txt"));
 }
 
 TEST_F(FileServiceTest, LongResourceBaseAndShortPayloads) {
