@@ -2,10 +2,11 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build test test-unit test-asan test-tsan test-fuzz demo bench format format-check clean
+.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench format format-check clean
 
 all: build
 
@@ -25,7 +26,7 @@ test: build format-check
 
 # The frame parser and packet reader under libFuzzer, for a bounded time.
 test-fuzz: deps
-	@bash tests/fuzz/run.sh $(BUILD) 20
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) 20
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=address \
@@ -52,4 +53,4 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)
