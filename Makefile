@@ -6,7 +6,7 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench format format-check clean
+.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench format format-check layer-check clean
 
 all: build
 
@@ -20,7 +20,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Unit and integration tests on the normal build, then the core tests again under sanitizers.
-test: build format-check
+test: build format-check layer-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan test-tsan test-fuzz
 
@@ -51,6 +51,10 @@ format:
 
 format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
+
+# Includes follow the layer table in scripts/layers.txt; the window toolkit stays inside platform/.
+layer-check:
+	@python3 scripts/check_layers.py
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)
