@@ -2,10 +2,11 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build test test-unit test-asan test-tsan test-fuzz demo bench format format-check clean
+.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench format format-check layer-check clean
 
 all: build
 
@@ -19,13 +20,13 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Unit and integration tests on the normal build, then the core tests again under sanitizers.
-test: build format-check
+test: build format-check layer-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan test-tsan test-fuzz
 
 # The frame parser and packet reader under libFuzzer, for a bounded time.
 test-fuzz: deps
-	@bash tests/fuzz/run.sh $(BUILD) 20
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) 20
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=address \
@@ -51,5 +52,9 @@ format:
 format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
+# Includes follow the layer table in scripts/layers.txt; the window toolkit stays inside platform/.
+layer-check:
+	@python3 scripts/check_layers.py
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

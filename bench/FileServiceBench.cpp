@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/HeadScramble.h"
@@ -23,6 +23,7 @@
 #include "prepare/SessionProtocol.h"
 #include "prepare/SessionServer.h"
 #include "prepare/SuffixList.h"
+#include "support/FakeMovie.h"
 #include "support/NginxServer.h"
 
 namespace {
@@ -30,22 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kInFlight = 32;
-
-std::string Le32(uint32_t value) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        bytes += static_cast<char>(value >> (8 * i));
-    }
-    return bytes;
-}
-
-uint32_t ReadLe32(std::string_view bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-    }
-    return value;
-}
 
 int Connect(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -78,22 +63,13 @@ struct Protocol {
 };
 
 std::string FileServiceRequest(const std::string& name) {
-    const std::string body = std::string("\x02", 1) + Le32(1) + Le32(2) + Le32(3) +
-                             std::string("\x00\x00\x00", 3) + static_cast<char>(name.size()) +
-                             std::string(1, '\0') + name + std::string(1, '\0');
-    return Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) + body;
+    return testing_support::movie_wire::GetFileRequest(1, "", name);
 }
 
 size_t FileServiceAnswer(std::string_view buffer, size_t& payload) {
-    if (buffer.size() < 8) {
-        return 0;
-    }
-    const size_t total = 8 + ReadLe32(buffer, 4);
-    if (buffer.size() < total) {
-        return 0;
-    }
-    // command, three echoes, empty tag (3 bytes), status, length
-    payload = buffer[8 + 1 + 12 + 3] == 0 ? ReadLe32(buffer, 8 + 1 + 12 + 3 + 1) : 0;
+    testing_support::movie_wire::FileReplyView reply;
+    const size_t total = testing_support::movie_wire::ParseFileReply(buffer, reply);
+    payload = total != 0 && reply.status == prepare::kReplyFileFollows ? reply.length : 0;
     return total;
 }
 
@@ -220,7 +196,7 @@ int main() {
             content[i] = static_cast<char>((i * 131 + name.size()) & 0xFF);
         }
         const std::string sitePath = site.Path() + "/" + name;
-        app::CreateDirectoryTree(app::GetDirectoryPart(sitePath));
+        kolib::file::CreateDirectoryTree(kolib::file::GetDirectoryPart(sitePath));
         FILE* plain = std::fopen(sitePath.c_str(), "wb");
         std::fwrite(content.data(), 1, content.size(), plain);
         std::fclose(plain);
@@ -230,7 +206,7 @@ int main() {
         prepare::ScrambleHead(reinterpret_cast<uint8_t*>(content.data()),
                               std::min(content.size(), prepare::kScrambledHeadBytes));
         const std::string cachePath = cache.Path() + "/" + name;
-        app::CreateDirectoryTree(app::GetDirectoryPart(cachePath));
+        kolib::file::CreateDirectoryTree(kolib::file::GetDirectoryPart(cachePath));
         FILE* stored = std::fopen(cachePath.c_str(), "wb");
         std::fwrite(content.data(), 1, content.size(), stored);
         std::fclose(stored);

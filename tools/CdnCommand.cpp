@@ -9,8 +9,8 @@
 #include "CommandLine.h"
 #include "FileBytes.h"
 #include "PackageWriter.h"
-#include "app/FileHelpers.h"
-#include "app/Settings.h"
+#include "base/file/FileHelpers.h"
+#include "config/Settings.h"
 #include "embed/GameFrameCipher.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/ResourceDictionary.h"
@@ -97,11 +97,11 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, b
     if (help) {
         return true;
     }
-    const app::Settings defaults;
+    const config::Settings defaults;
     options.resources = line.Value("--resources");
     options.frame = line.Value("--frame");
     options.out = line.Value("--out");
-    options.key = OptionOr(line, "--key", app::kDefaultAesKey);
+    options.key = OptionOr(line, "--key", config::kDefaultAesKey);
     options.suffix = OptionOr(line, "--suffix", defaults.suffix);
     options.hashkey = OptionOr(line, "--hashkey", defaults.hashkey);
     options.hashdicttxt = OptionOr(line, "--hashdicttxt", defaults.hashdicttxt);
@@ -112,9 +112,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, b
         error = "--resources, --frame and --out are needed";
         return false;
     }
-    if (options.key.size() != app::kAesKeyLength) {
+    if (options.key.size() != config::kAesKeyLength) {
         error = "the key is " + std::to_string(options.key.size()) + " bytes long; the client accepts only " +
-                std::to_string(app::kAesKeyLength);
+                std::to_string(config::kAesKeyLength);
         return false;
     }
     const std::set<std::string> names = {options.hashkey, options.hashdicttxt, options.hashdictzip,
@@ -210,10 +210,10 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
     if (movie.empty()) {
         return fail("the movie " + options.frame + " is empty; the client does not load an empty game frame");
     }
-    if (options.key == app::kDefaultAesKey) {
+    if (options.key == config::kDefaultAesKey) {
         std::fprintf(stderr, "cdn: note: using the built-in default key; give every client its own aesKey\n");
     }
-    if (!app::CreateDirectoryTree(options.out)) {
+    if (!kolib::file::CreateDirectoryTree(options.out)) {
         return fail("cannot create " + options.out);
     }
     // The checksums are the client's own: its suffix list, its rule, its dictionary format.
@@ -230,9 +230,9 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < files.size(); ++i) {
         const PackageFile& file = files[i];
         const std::string target = Join(options.out, file.name);
-        const std::string directory = app::GetDirectoryPart(target);
+        const std::string directory = kolib::file::GetDirectoryPart(target);
         std::error_code code;
-        if ((!directory.empty() && !app::CreateDirectoryTree(directory)) ||
+        if ((!directory.empty() && !kolib::file::CreateDirectoryTree(directory)) ||
             !fs::copy_file(file.path, target, fs::copy_options::overwrite_existing, code)) {
             return fail("cannot copy " + file.path + " to " + target +
                         (code ? ": " + code.message() : std::string()));

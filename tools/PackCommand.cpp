@@ -10,8 +10,8 @@
 #include "PackageWriter.h"
 #include "SigningCommands.h"
 #include "StartupCheck.h"
-#include "app/FileHelpers.h"
 #include "app/UpdateSignature.h"
+#include "base/file/FileHelpers.h"
 
 namespace tools {
 
@@ -94,7 +94,7 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
         return kExitFailure;
     }
     {
-        app::LauncherConfig config;
+        config::LauncherConfig config;
         if (!CheckPackedExecutable(config, packed.Path())) {
             std::fprintf(stderr,
                          "launcher-tool pack: the client would not start with this package; %s not written\n",
@@ -104,7 +104,7 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
     }
     const std::string signingKey = options.Value("--sign");
     if (!signingKey.empty()) {
-        app::LauncherConfig signedConfig;
+        config::LauncherConfig signedConfig;
         if (!SignFile(packed.Path(), signingKey, error) ||
             !CheckPackedExecutable(signedConfig, packed.Path())) {
             std::fprintf(stderr, "launcher-tool pack: %s; %s not written\n",

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/ElfImage.h"
+#include "config/ElfImage.h"
 #include "platform/sys/MappedFile.h"
 
 namespace tools {
@@ -109,7 +109,7 @@ bool AppendPackage(const std::string& executablePath, const std::string& zipPath
         error = "cannot read " + executablePath + ": " + std::strerror(errno);
         return false;
     }
-    const auto imageEnd = app::ComputeElfImageEnd(executable.Data(), executable.Size());
+    const auto imageEnd = config::ComputeElfImageEnd(executable.Data(), executable.Size());
     if (!imageEnd) {
         error = executablePath + " is not an ELF executable";
         return false;

@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
-#include "app/FileHelpers.h"
 #include "base/Log.h"
+#include "base/file/FileHelpers.h"
+#include "base/string/WebAddress.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileService.h"
 #include "prepare/ResourceDictionary.h"
-#include "prepare/ResourceName.h"
 #include "prepare/SessionProtocol.h"
 #include "prepare/SuffixList.h"
 
@@ -53,11 +53,11 @@ int RunServeCommand(const std::vector<std::string>& arguments) {
                      kServeHelp);
         return kExitUsage;
     }
-    if (!prepare::IsHttpAddress(cdn)) {
+    if (!kolib::string::IsWebAddress(cdn)) {
         std::fprintf(stderr, "launcher-tool serve: the CDN address must be an http:// or https:// address\n");
         return kExitUsage;
     }
-    if (!app::CreateDirectoryTree(cache)) {
+    if (!kolib::file::CreateDirectoryTree(cache)) {
         std::fprintf(stderr, "launcher-tool serve: cannot create the cache directory %s\n", cache.c_str());
         return kExitFailure;
     }

@@ -31,7 +31,7 @@ int RunSettingsCommand(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "launcher-tool settings: one packed executable is needed\n%s", kSettingsHelp);
         return kExitUsage;
     }
-    app::LauncherConfig config;
+    config::LauncherConfig config;
     if (!CheckPackedExecutable(config, options.Positional()[0])) {
         return kExitFailure;
     }

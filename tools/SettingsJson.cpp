@@ -4,7 +4,7 @@
 
 namespace tools {
 
-std::string SettingsToJson(const app::Settings& s, bool showSecrets) {
+std::string SettingsToJson(const config::Settings& s, bool showSecrets) {
     CJsonWriter json;
     json.BeginObject();
     json.String("gameheader", s.gameheader);
@@ -69,7 +69,7 @@ std::string SettingsToJson(const app::Settings& s, bool showSecrets) {
     }
 
     json.BeginArray("link");
-    for (const app::LinkRecord& link : s.links) {
+    for (const config::LinkRecord& link : s.links) {
         json.BeginObject();
         json.String("url", link.url);
         json.Number("x", link.x);
@@ -82,7 +82,7 @@ std::string SettingsToJson(const app::Settings& s, bool showSecrets) {
     json.EndArray();
 
     json.BeginArray("menu");
-    for (const app::MenuRecord& menu : s.menus) {
+    for (const config::MenuRecord& menu : s.menus) {
         json.BeginObject();
         json.String("title", menu.title);
         json.Number("type", menu.type);
@@ -92,7 +92,7 @@ std::string SettingsToJson(const app::Settings& s, bool showSecrets) {
     json.EndArray();
 
     json.BeginArray("gamePic");
-    for (const app::PictureRecord& picture : s.pictures) {
+    for (const config::PictureRecord& picture : s.pictures) {
         json.BeginObject();
         json.Number("x", picture.x);
         json.Number("y", picture.y);
@@ -105,7 +105,7 @@ std::string SettingsToJson(const app::Settings& s, bool showSecrets) {
     json.EndArray();
 
     json.BeginArray("gamebutton");
-    for (const app::GameButtonRecord& button : s.gameButtons) {
+    for (const config::GameButtonRecord& button : s.gameButtons) {
         json.BeginObject();
         json.Number("x", button.x);
         json.Number("y", button.y);

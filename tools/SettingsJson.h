@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 namespace tools {
 
 // The settings record as one JSON object: scalars under their key names (flags and colours as numbers),
 // the lists under "link", "menu", "gamePic" and "gamebutton", "tipmsg" and "edgeImage" as arrays.
 // The game frame key is printed as asterisks of its length unless `showSecrets` is set.
-std::string SettingsToJson(const app::Settings& settings, bool showSecrets);
+std::string SettingsToJson(const config::Settings& settings, bool showSecrets);
 
 }  // namespace tools

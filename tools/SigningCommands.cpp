@@ -9,8 +9,8 @@
 
 #include "CommandLine.h"
 #include "FileBytes.h"
-#include "app/FileHelpers.h"
 #include "app/UpdateSignature.h"
+#include "base/file/FileHelpers.h"
 #include "platform/sys/MappedFile.h"
 
 namespace tools {
@@ -76,13 +76,13 @@ int RunKeygenCommand(const std::vector<std::string>& arguments) {
     }
     const std::string privatePath = directory + "/update.key";
     const std::string publicPath = directory + "/update.pub";
-    if (app::FileExists(privatePath) || app::FileExists(publicPath)) {
+    if (kolib::file::FileExists(privatePath) || kolib::file::FileExists(publicPath)) {
         std::fprintf(stderr, "launcher-tool keygen: %s already holds a key pair; nothing replaced\n",
                      directory.c_str());
         return kExitFailure;
     }
     std::string privatePem, publicPem;
-    if (!app::CreateDirectoryTree(directory) || !app::GenerateSigningKeyPair(privatePem, publicPem) ||
+    if (!kolib::file::CreateDirectoryTree(directory) || !app::GenerateSigningKeyPair(privatePem, publicPem) ||
         !WriteNewFile(privatePath, privatePem, 0600, error) ||
         !WriteNewFile(publicPath, publicPem, 0644, error)) {
         std::fprintf(stderr, "launcher-tool keygen: %s\n",

@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "app/Startup.h"
-#include "platform/ui/MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace tools {
 
 namespace {
 
 // Passes messages on to standard error and remembers that one was shown.
-class CWatchingMessageBox : public platform::ui::IMessageBox {
+class CWatchingMessageBox : public kolib::IMessageBox {
 public:
     void Show(const std::string& text, const std::string& caption) override {
         m_shown = true;
@@ -19,18 +19,18 @@ public:
     bool Shown() const { return m_shown; }
 
 private:
-    platform::ui::CStderrMessageBox m_stderr;
+    kolib::CStderrMessageBox m_stderr;
     bool m_shown = false;
 };
 
 }  // namespace
 
-bool CheckPackedExecutable(app::LauncherConfig& config, const std::string& path) {
+bool CheckPackedExecutable(config::LauncherConfig& config, const std::string& path) {
     CWatchingMessageBox box;
-    platform::ui::SetMessageBox(&box);
+    kolib::SetMessageBox(&box);
     std::vector<uint8_t> picture;
     const bool ok = app::OpenConfiguration(config, path, picture);
-    platform::ui::SetMessageBox(nullptr);
+    kolib::SetMessageBox(nullptr);
     if (!ok && !box.Shown()) {
         if (config.Package().IsOpen()) {
             std::fprintf(

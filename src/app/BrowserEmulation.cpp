@@ -1,8 +1,8 @@
 #include "app/BrowserEmulation.h"
 
-#include "app/SettingsReader.h"
 #include "base/Log.h"
-#include "platform/ui/MessageBox.h"
+#include "base/MessageBox.h"
+#include "config/SettingsReader.h"
 
 namespace app {
 
@@ -31,10 +31,10 @@ bool SetFeatureValue(platform::sys::CKeyStore& store, const std::string& feature
                        store.Path().c_str());
             return true;
         case Result::kCannotOpen:
-            platform::ui::ShowMessage("Failed to open registry!", "Error");
+            kolib::ShowMessage("Failed to open registry!", "Error");
             return false;
         case Result::kCannotWrite:
-            platform::ui::ShowMessage("Write the registry failed!", "Error");
+            kolib::ShowMessage("Write the registry failed!", "Error");
             return false;
     }
     return false;
@@ -43,9 +43,9 @@ bool SetFeatureValue(platform::sys::CKeyStore& store, const std::string& feature
 bool ApplyBrowserEmulation(platform::sys::CKeyStore& store, const std::string& executableFileName,
                            const std::optional<std::string>& browserVersion) {
     if (!browserVersion) {
-        platform::ui::ShowMessage("无法判断IE版本信息", "Error");
+        kolib::ShowMessage("无法判断IE版本信息", "Error");
     }
-    const int major = CSettingsReader::ParseInt(browserVersion.value_or("").c_str());
+    const int major = config::CSettingsReader::ParseInt(browserVersion.value_or("").c_str());
     const unsigned long level = EmulationLevel(major);
     if (level == 0) {
         kolib::Log(kolib::kLogInfo, "browser emulation: engine version \"%s\" needs no entry",

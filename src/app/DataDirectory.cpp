@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "app/FileHelpers.h"
 #include "base/Log.h"
+#include "base/file/FileHelpers.h"
 
 namespace app {
 
@@ -43,7 +43,7 @@ std::string DataDirectoryPath(const std::string& executableDirectory, const std:
 std::string PrepareDataDirectory(const std::string& executableDirectory, const std::string& desktopDirectory,
                                  const std::string& homeDirectory, const std::string& spid) {
     const std::string path = DataDirectoryPath(executableDirectory, desktopDirectory, homeDirectory, spid);
-    if (!CreateDirectoryTree(path)) {
+    if (!kolib::file::CreateDirectoryTree(path)) {
         kolib::LogError(errno, "data directory: cannot create %s", path.c_str());
     } else {
         kolib::Log(kolib::kLogInfo, "data directory: %s", path.c_str());

@@ -9,8 +9,9 @@
 #include <sstream>
 
 #include "app/DataDirectory.h"
-#include "app/FileHelpers.h"
 #include "base/Log.h"
+#include "base/file/FileHelpers.h"
+#include "config/ProgramName.h"
 
 namespace app {
 
@@ -81,19 +82,6 @@ std::string ReadExecValue(const std::string& path) {
 }
 
 }  // namespace
-
-std::string ProgramName(const std::string& initname, const std::string& executablePath) {
-    if (!initname.empty()) {
-        return initname;
-    }
-    const size_t slash = executablePath.rfind('/');
-    std::string name = slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos) {
-        name.resize(dot);
-    }
-    return name;
-}
 
 std::string DesktopExecValue(const std::string& path) {
     std::string argument;
@@ -193,13 +181,13 @@ bool CreateShortcut(const std::string& targetPath, const std::string& linkPath, 
 
 void EnsureDesktopShortcut(const std::string& executablePath, const std::string& desktopFolder,
                            const std::string& initname) {
-    if (SameDirectory(GetDirectoryPart(executablePath), desktopFolder)) {
+    if (SameDirectory(kolib::file::GetDirectoryPart(executablePath), desktopFolder)) {
         return;
     }
     if (ShortcutExists(executablePath, desktopFolder)) {
         return;
     }
-    const std::string name = ProgramName(initname, executablePath);
+    const std::string name = config::ProgramName(initname, executablePath);
     // The name is the operator's text: it names one file in the desktop folder, nothing else.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
         kolib::Log(kolib::kLogWarning, "shortcut: \"%s\" cannot name a launcher file", name.c_str());

@@ -4,10 +4,6 @@
 
 namespace app {
 
-// The program's name for its desktop launcher: `initname` when set, else the executable's file name
-// without its directory and without the part from its last "." on.
-std::string ProgramName(const std::string& initname, const std::string& executablePath);
-
 // Writes a path as the program part of a desktop entry's Exec key: quoted when it holds a reserved
 // character, with the escapes of the desktop-entry format ("%" doubled, then the string-value escapes).
 std::string DesktopExecValue(const std::string& path);

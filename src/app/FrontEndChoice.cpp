@@ -29,7 +29,7 @@ std::string FirstNonOptionArgument(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-FrontEndDecision ChooseFrontEnd(const Settings& settings, const std::vector<std::string>& arguments) {
+FrontEndDecision ChooseFrontEnd(const config::Settings& settings, const std::vector<std::string>& arguments) {
     FrontEndDecision decision;
     if (settings.firstUrl.size() >= 2) {
         decision.gameAddress = settings.firstUrl;

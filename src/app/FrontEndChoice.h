@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 namespace app {
 
@@ -21,6 +21,6 @@ struct FrontEndDecision {
 // first). The game address is `firstUrl` when it has two or more bytes; with exactly one byte it is the
 // first argument that does not begin with "/" or "-"; otherwise there is none. A game address opens the
 // game window, else BoPlaySwf the Flash launcher, else the launcher window.
-FrontEndDecision ChooseFrontEnd(const Settings& settings, const std::vector<std::string>& arguments);
+FrontEndDecision ChooseFrontEnd(const config::Settings& settings, const std::vector<std::string>& arguments);
 
 }  // namespace app

@@ -2,9 +2,10 @@
 
 #include "app/PackageImages.h"
 #include "base/Log.h"
+#include "base/MessageBox.h"
 #include "http/CurlHttpClient.h"
 #include "platform/ui/GtkMessageBox.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
 #include "prepare/FileService.h"
@@ -39,7 +40,7 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
     m_hasDisplay = platform::ui::InitToolkit(&argc, &argv);
     if (m_hasDisplay) {
         m_messageBox = std::make_unique<platform::ui::CGtkMessageBox>();
-        platform::ui::SetMessageBox(m_messageBox.get());
+        kolib::SetMessageBox(m_messageBox.get());
         if (const auto icon = windows::MakeProgramIcon()) {
             platform::ui::SetDefaultWindowIcon(*icon);
         }
@@ -61,7 +62,7 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
         return false;
     }
     if (!m_hasDisplay) {
-        platform::ui::ShowMessage("There is no display to show the launcher on.", "Launcher");
+        kolib::ShowMessage("There is no display to show the launcher on.", "Launcher");
         return false;
     }
     // The HTTP client runs from here on; its answers wait for the completion dispatch of the loading
@@ -90,13 +91,13 @@ int LauncherApp::RunFrontEnd() {
             const std::string text =
                 "The game window is not part of this build yet. Game address: " + m_decision.gameAddress;
             kolib::Log(kolib::kLogWarning, "front end: %s", text.c_str());
-            platform::ui::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
+            kolib::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
             return 0;
         }
         case FrontEnd::kFlashLauncher: {
             const std::string text = "The Flash launcher dialog is not part of this build yet.";
             kolib::Log(kolib::kLogWarning, "front end: %s", text.c_str());
-            platform::ui::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
+            kolib::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
             return 0;
         }
         case FrontEnd::kLauncherWindow:
@@ -151,7 +152,7 @@ int LauncherApp::ExitInstance() {
     http::CCurlHttpClient::ShutdownInstance();
     m_router.reset();
     m_launcherPicture.reset();
-    platform::ui::SetMessageBox(nullptr);
+    kolib::SetMessageBox(nullptr);
     m_messageBox.reset();
     kolib::Log(kolib::kLogInfo, "Launcher ending");
     return 0;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/LauncherConfig.h"
 #include "app/RequestRouter.h"
 #include "app/SelfUpdater.h"
 #include "app/Startup.h"
+#include "config/LauncherConfig.h"
 #include "platform/ui/Image.h"
 #include "windows/LauncherHost.h"
 
@@ -30,8 +30,8 @@ public:
     // Start-up, the front end's modal run and the clean-up; answers the process exit code.
     int Run(int argc, char** argv);
 
-    LauncherConfig& GetConfig() { return m_config; }
-    const Settings& GetSettings() const override { return m_config.GetSettings(); }
+    config::LauncherConfig& GetConfig() { return m_config; }
+    const config::Settings& GetSettings() const override { return m_config.GetSettings(); }
     std::unique_ptr<platform::ui::CImage> LoadPackageImage(const std::string& name) override;
 
     void SetGameAddress(const std::string& address) override;
@@ -59,7 +59,7 @@ private:
     int RunFrontEnd();
     int ExitInstance();
 
-    LauncherConfig m_config;
+    config::LauncherConfig m_config;
     std::unique_ptr<platform::ui::CGtkMessageBox> m_messageBox;
     std::unique_ptr<platform::ui::CImage> m_launcherPicture;
     std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;

@@ -1,8 +1,8 @@
 #include "app/PackageImages.h"
 
-#include "app/StartupMessages.h"
 #include "base/Log.h"
-#include "platform/ui/MessageBox.h"
+#include "base/MessageBox.h"
+#include "config/StartupMessages.h"
 
 namespace app {
 
@@ -14,12 +14,12 @@ bool DecodePackagePicture(const std::string& name, const std::vector<uint8_t>& b
     }
     kolib::Log(kolib::kLogWarning, "package: %s is not a picture that can be decoded", name.c_str());
     if (tellUser) {
-        platform::ui::ShowMessage(messages::kEntryMissing, messages::kStartupFailedCaption);
+        kolib::ShowMessage(config::messages::kEntryMissing, config::messages::kStartupFailedCaption);
     }
     return false;
 }
 
-bool LoadPackageImage(LauncherConfig& config, const std::string& name,
+bool LoadPackageImage(config::LauncherConfig& config, const std::string& name,
                       std::unique_ptr<platform::ui::CImage>& out) {
     std::vector<uint8_t> bytes;
     if (!config.ReadPackageEntry(name, bytes)) {
@@ -29,7 +29,7 @@ bool LoadPackageImage(LauncherConfig& config, const std::string& name,
     return DecodePackagePicture(name, bytes, out, false);
 }
 
-bool LoadPackageGdiplusImage(LauncherConfig& config, const std::string& name,
+bool LoadPackageGdiplusImage(config::LauncherConfig& config, const std::string& name,
                              std::unique_ptr<platform::ui::CImage>& out) {
     std::vector<uint8_t> bytes;
     if (!config.ReadPackageEntry(name, bytes)) {

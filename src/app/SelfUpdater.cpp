@@ -5,13 +5,13 @@
 
 #include <cerrno>
 
-#include "app/FileHelpers.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateScript.h"
 #include "app/UpdateSignature.h"
 #include "app/UpdateVersion.h"
 #include "base/Log.h"
 #include "base/Tick.h"
+#include "base/file/FileHelpers.h"
 #include "base/stream/FileStream.h"
 #include "platform/sys/Process.h"
 
@@ -32,7 +32,7 @@ SelfUpdater::SelfUpdater(SelfUpdaterSettings settings, IRequestSubmitter& reques
     : m_settings(std::move(settings)),
       m_requests(requests),
       m_actions(std::move(actions)),
-      m_programFolder(GetDirectoryPart(m_settings.programPath) + "/") {}
+      m_programFolder(kolib::file::GetDirectoryPart(m_settings.programPath) + "/") {}
 
 void SelfUpdater::StartVersionCheck() {
     const std::string url = BuildUpdateUrl(m_settings.server, m_settings.port, m_settings.versionUrl);

@@ -3,10 +3,10 @@
 #include "app/BrowserEmulation.h"
 #include "app/DataDirectory.h"
 #include "app/DesktopShortcut.h"
-#include "app/FileHelpers.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateSignature.h"
 #include "base/Log.h"
+#include "base/file/FileHelpers.h"
 #include "platform/sys/KeyStore.h"
 #include "platform/sys/ModulePath.h"
 #include "platform/sys/SpecialFolders.h"
@@ -14,7 +14,7 @@
 
 namespace app {
 
-bool OpenConfiguration(LauncherConfig& config, const std::string& executablePath,
+bool OpenConfiguration(config::LauncherConfig& config, const std::string& executablePath,
                        std::vector<uint8_t>& launcherPicture) {
     return config.OpenPackageFile(executablePath) && config.LoadSettingsText(kSettingsEntry) &&
            config.ParseSettings() && config.ReadPackageEntry(kLauncherPictureEntry, launcherPicture);
@@ -32,16 +32,16 @@ StartupEnvironment CurrentStartupEnvironment(int argc, char** argv) {
     return environment;
 }
 
-StartupState RunWindowlessStartup(LauncherConfig& config, const StartupEnvironment& environment) {
+StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupEnvironment& environment) {
     StartupState state;
-    const std::string executableDirectory = GetDirectoryPart(environment.executablePath);
+    const std::string executableDirectory = kolib::file::GetDirectoryPart(environment.executablePath);
     RemoveUpdateLeftovers(executableDirectory);
 
     if (!OpenConfiguration(config, environment.executablePath, state.launcherPicture)) {
         kolib::Log(kolib::kLogWarning, "start-up: the configuration cannot be used, ending");
         return state;
     }
-    const Settings& settings = config.GetSettings();
+    const config::Settings& settings = config.GetSettings();
     prepare::SetSuffixList(settings.suffix);
 
     if (settings.BoRegedit) {
@@ -66,8 +66,8 @@ StartupState RunWindowlessStartup(LauncherConfig& config, const StartupEnvironme
     state.updater.version = settings.version;
     state.updater.programPath = environment.executablePath;
     std::vector<uint8_t> key;
-    if (config.Package().ReadEntry(kUpdatePublicKeyEntry, CZipArchive::NameCase::kSensitive, key) ==
-        CZipArchive::ReadResult::kOk) {
+    if (config.Package().ReadEntry(kUpdatePublicKeyEntry, kolib::file::CZipArchive::NameCase::kSensitive,
+                                   key) == kolib::file::CZipArchive::ReadResult::kOk) {
         state.updater.publicKeyPem.assign(key.begin(), key.end());
     } else {
         kolib::Log(kolib::kLogInfo, "start-up: no %s in the package, updates will not be installed",

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/FrontEndChoice.h"
-#include "app/LauncherConfig.h"
 #include "app/SelfUpdater.h"
+#include "config/LauncherConfig.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ inline constexpr const char* kLauncherPictureEntry = "config/main1.png";
 // Opens the package of `executablePath`, loads and parses its settings and reads the launcher picture,
 // exactly as start-up does; the first failure shows its message (but for a linkCount below 1) and
 // answers false. The operator's tool runs this same check before it writes a packed executable.
-bool OpenConfiguration(LauncherConfig& config, const std::string& executablePath,
+bool OpenConfiguration(config::LauncherConfig& config, const std::string& executablePath,
                        std::vector<uint8_t>& launcherPicture);
 
 // What start-up needs from the environment; the executable names its own path and folders.
@@ -46,6 +46,6 @@ struct StartupState {
 // the settings, read the launcher picture, hand over the suffix list, apply the browser emulation and the
 // desktop shortcut, prepare the data directory, gather the self-update settings, and decide the game
 // address, the start-hidden state and the front end.
-StartupState RunWindowlessStartup(LauncherConfig& config, const StartupEnvironment& environment);
+StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupEnvironment& environment);
 
 }  // namespace app

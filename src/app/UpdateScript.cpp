@@ -1,7 +1,7 @@
 #include "app/UpdateScript.h"
 
-#include "app/FileHelpers.h"
 #include "app/UpdateLeftovers.h"
+#include "base/file/FileHelpers.h"
 
 namespace app {
 
@@ -19,7 +19,7 @@ std::string ShellQuote(const std::string& text) {
 
 std::string UpdateScriptText(const std::string& programPath, const std::string& downloadedPath,
                              int delaySeconds) {
-    const std::string folder = GetDirectoryPart(programPath);
+    const std::string folder = kolib::file::GetDirectoryPart(programPath);
     const std::string backup = (folder.empty() ? std::string() : folder + "/") + kUpdateBackupName;
     const std::string program = ShellQuote(programPath);
     // Each step runs even when the one before failed, as the program's swap always has; the next start

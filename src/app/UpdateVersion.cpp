@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "app/SettingsReader.h"
+#include "config/SettingsReader.h"
 
 namespace app {
 
@@ -17,10 +17,10 @@ std::string BuildUpdateUrl(const std::string& server, int port, const std::strin
 Version ParseVersion(const std::string& text) {
     Version version;
     const size_t dot = text.find('.');
-    version.major = CSettingsReader::ParseInt(text.substr(0, dot).c_str());
+    version.major = config::CSettingsReader::ParseInt(text.substr(0, dot).c_str());
     if (dot != std::string::npos) {
         const std::string rest = text.substr(dot + 1);
-        version.minor = CSettingsReader::ParseInt(rest.substr(0, rest.find('.')).c_str());
+        version.minor = config::CSettingsReader::ParseInt(rest.substr(0, rest.find('.')).c_str());
     }
     return version;
 }

@@ -6,8 +6,12 @@ target_sources(launcher_core PRIVATE
     base/string/AnsiString.cpp
     base/string/WideString.cpp
     base/string/Utf.cpp
+    base/string/WebAddress.cpp
+    base/file/FileHelpers.cpp
+    base/file/ZipArchive.cpp
     base/Tick.cpp
     base/Log.cpp
+    base/MessageBox.cpp
 )
 target_sources(launcher_core PRIVATE
     base/inet/socket/CustomSocket.cpp
@@ -15,8 +19,14 @@ target_sources(launcher_core PRIVATE
     base/inet/socket/SendPacketPool.cpp
     base/inet/socket/CustomWorkSocket.cpp
     base/inet/socket/CustomServerClientSocket.cpp
-    base/inet/socket/PacketReader.cpp
-    base/inet/socket/FrameParser.cpp
     base/inet/socket/CustomQVServerClientSocket.cpp
     base/inet/socket/CustomServerSocket.cpp
 )
+# How the file service cuts frames out of a byte stream and reads their bodies: part of the core, and
+# on its own the input of the frame fuzzer (tests/fuzz).
+add_library(launcher_framing OBJECT
+    base/inet/socket/PacketReader.cpp
+    base/inet/socket/FrameParser.cpp
+)
+target_include_directories(launcher_framing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_sources(launcher_core PRIVATE $<TARGET_OBJECTS:launcher_framing>)

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/MessageBox.h"
 #include "base/stream/FileStream.h"
 #include "embed/GameFrameCipher.h"
-#include "platform/ui/MessageBox.h"
 
 namespace embed {
 
@@ -51,7 +51,7 @@ bool ReadGameFrame(const std::string& path, const char* key, const GameFrameSink
     enciphered.clear();
     enciphered.shrink_to_fit();
     if (length <= 0) {
-        platform::ui::ShowMessage("load game main engineer error", "");
+        kolib::ShowMessage("load game main engineer error", "");
         return false;
     }
     return sink && sink(movie.data(), static_cast<size_t>(length));

@@ -9,11 +9,10 @@
 #include <chrono>
 #include <type_traits>
 
-#include "app/FileHelpers.h"
 #include "base/Log.h"
 #include "base/Tick.h"
+#include "base/file/FileHelpers.h"
 #include "base/stream/FileStream.h"
-#include "prepare/HeadScramble.h"
 
 namespace http {
 
@@ -180,7 +179,7 @@ void CCurlHttpClient::DispatchCompleted() {
     if (batch.empty()) {
         return;
     }
-    // Callbacks come first: a caller may answer from the body before the writer scrambles it in place.
+    // Callbacks come first: a caller may answer from the body before the writer encodes it in place.
     for (const auto& response : batch) {
         if (response->request->callback != nullptr) {
             response->request->callback(response->request->userData, response.get());
@@ -442,13 +441,15 @@ void CCurlHttpClient::WriteBody(CCurlHttpResponse& response) {
     if (path.empty()) {
         return;
     }
-    if (!app::FileExists(path)) {
-        const std::string directory = app::GetDirectoryPart(path);
-        if (!directory.empty() && !app::CreateDirectoryTree(directory)) {
+    if (!kolib::file::FileExists(path)) {
+        const std::string directory = kolib::file::GetDirectoryPart(path);
+        if (!directory.empty() && !kolib::file::CreateDirectoryTree(directory)) {
             kolib::LogError(errno, "CCurlHttpClient: cannot create the directories of %s", path.c_str());
         }
     }
-    prepare::ScrambleHead(response.body.data(), std::min(prepare::kScrambledHeadBytes, response.body.size()));
+    if (response.request->encodeForFile != nullptr) {
+        response.request->encodeForFile(response.body);
+    }
     // Written beside the target and renamed over it, so a reader never sees half a file.
     const std::string partial = path + ".partial";
     bool written = false;

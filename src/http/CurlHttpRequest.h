@@ -16,6 +16,10 @@ using HttpCallback = void (*)(void* userData, CCurlHttpResponse* response);
 using HttpProgressFunction = int (*)(void* userData, int64_t downloadTotal, int64_t downloadNow,
                                      int64_t uploadTotal, int64_t uploadNow);
 
+// Turns a good body into the bytes stored at localPath, in place. It runs on the file writer's thread
+// after the callback has seen the body as it came, so it must not touch anything but `body`.
+using BodyFileEncoder = void (*)(std::vector<uint8_t>& body);
+
 enum HttpMethod : int { kHttpGet = 0, kHttpPost = 1 };
 
 // One transfer to make. The caller fills it and hands it to CCurlHttpClient::AddRequest, which owns it
@@ -34,6 +38,7 @@ public:
     HttpProgressFunction progress = nullptr;  // POST only; gets userData
     std::vector<std::string> headerLines;     // complete lines, "Name: value"
     std::string localPath;                    // where a saved body goes
+    BodyFileEncoder encodeForFile = nullptr;  // null: the body is stored as it came
     int requestType = 0;                      // the caller's routing code
     std::string tag;
     int values[3] = {0, 0, 0};

@@ -1,6 +1,5 @@
 # The parts of the platform layer that need no window toolkit.
 target_sources(launcher_core PRIVATE
-    platform/ui/MessageBox.cpp
     platform/sys/ModulePath.cpp
     platform/sys/SpecialFolders.cpp
     platform/sys/MappedFile.cpp

@@ -3,6 +3,8 @@ target_sources(launcher_ui PRIVATE
     platform/ui/Geometry.cpp
     platform/ui/Image.cpp
     platform/ui/Text.cpp
+    platform/ui/Region.cpp
+    platform/ui/Toolkit.cpp
     platform/ui/TopWindow.cpp
     platform/ui/Control.cpp
     platform/ui/GtkMessageBox.cpp

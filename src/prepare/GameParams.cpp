@@ -3,7 +3,7 @@
 #include <tinyxml2.h>
 
 #include "base/Log.h"
-#include "platform/ui/MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace prepare {
 
@@ -83,7 +83,7 @@ void ApplyGameParams(IPrepareHost& host, const uint8_t* data, size_t length, con
     const std::optional<std::string> cdnUrl = ChildText(*root, "cdnUrl");
     const std::optional<std::string> asynUrl = ChildText(*root, "asynUrl");
     if (!flashVars || !cdnUrl || !asynUrl) {
-        platform::ui::ShowMessage("xml param error", "");
+        kolib::ShowMessage("xml param error", "");
         return;
     }
     host.SubmitRequest(kRequestNotice, *asynUrl);
@@ -97,7 +97,7 @@ void ApplyGameParams(IPrepareHost& host, const uint8_t* data, size_t length, con
 bool SetCdnAddress(IPrepareHost& host, const std::string& text) {
     std::string address = text.substr(0, kMaxCdnAddressLength);
     if (address.size() < 2) {
-        platform::ui::ShowMessage("cdn address is nill", "");
+        kolib::ShowMessage("cdn address is nill", "");
         return false;
     }
     if (address.back() == '\\') {

@@ -1,5 +1,7 @@
 #include "prepare/HeadScramble.h"
 
+#include <algorithm>
+
 #include "prepare/ScrambleMask.h"
 
 namespace prepare {
@@ -18,6 +20,10 @@ void ScrambleHead(uint8_t* buffer, size_t count) {
         at[2] = static_cast<uint8_t>(at[2] ^ ((mask >> 16) & 0xFF));
         at[3] = static_cast<uint8_t>(at[3] ^ ((mask >> 24) & 0xFF));
     }
+}
+
+void ScrambleFileHead(std::vector<uint8_t>& bytes) {
+    ScrambleHead(bytes.data(), std::min(kScrambledHeadBytes, bytes.size()));
 }
 
 }  // namespace prepare

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace prepare {
 
@@ -12,5 +13,8 @@ inline constexpr size_t kScrambledHeadBytes = 256;
 // 32-bit word i is XORed with word (i mod 4) of kHeadScrambleMask; a trailing part word stays as it is.
 // The transform is its own inverse. Callers pass min(kScrambledHeadBytes, length).
 void ScrambleHead(uint8_t* buffer, size_t count);
+
+// Scrambles the head of a whole file's bytes: how a downloaded resource is stored in the cache.
+void ScrambleFileHead(std::vector<uint8_t>& bytes);
 
 }  // namespace prepare

@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "base/Tick.h"
+#include "base/string/WebAddress.h"
 #include "http/CurlHttpClient.h"
 #include "http/CurlHttpRequest.h"
 #include "http/CurlHttpResponse.h"
@@ -66,7 +67,7 @@ void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std:
     }
     kolib::Log(kolib::kLogInfo, "gets file %s,tick=%u", name.c_str(),
                static_cast<unsigned>(kolib::GetTickMs()));
-    if (!IsHttpAddress(url)) {
+    if (!kolib::string::IsWebAddress(url)) {
         kolib::Log(kolib::kLogWarning, "file service: no http resource base for %s", name.c_str());
         client.SendDownloadResult(echo, false, {}, url);
         return;
@@ -76,6 +77,7 @@ void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std:
     request->method = http::kHttpGet;
     request->localPath = localPath;
     request->saveToFile = true;
+    request->encodeForFile = &ScrambleFileHead;  // the cache keeps every file's head scrambled
     request->deliverOnWorker = false;
     request->requestType = client.Id();  // routes the answer back to this connection
     request->tag = echo.tag;

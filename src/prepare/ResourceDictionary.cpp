@@ -6,12 +6,12 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/FileHelpers.h"
-#include "app/ZipArchive.h"
 #include "base/Log.h"
+#include "base/MessageBox.h"
 #include "base/Tick.h"
+#include "base/file/FileHelpers.h"
+#include "base/file/ZipArchive.h"
 #include "base/stream/FileStream.h"
-#include "platform/ui/MessageBox.h"
 
 namespace prepare {
 
@@ -81,22 +81,22 @@ size_t ParseDictionary(const uint8_t* data, size_t length) {
 
 bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
                        const std::string& dataDirectory, const std::string& entryName) {
-    app::CZipArchive archive;
+    kolib::file::CZipArchive archive;
     if (data == nullptr || !archive.Open(data, length)) {
-        platform::ui::ShowMessage("hashdict OpenZip fail", "");
+        kolib::ShowMessage("hashdict OpenZip fail", "");
         return false;
     }
     std::vector<uint8_t> content;
-    const app::CZipArchive::ReadResult result =
-        archive.ReadEntry(entryName, app::CZipArchive::NameCase::kInsensitive, content);
-    if (result == app::CZipArchive::ReadResult::kNotFound ||
-        (result == app::CZipArchive::ReadResult::kOk && content.empty())) {
-        platform::ui::ShowMessage("hashdict not found", "");
+    const kolib::file::CZipArchive::ReadResult result =
+        archive.ReadEntry(entryName, kolib::file::CZipArchive::NameCase::kInsensitive, content);
+    if (result == kolib::file::CZipArchive::ReadResult::kNotFound ||
+        (result == kolib::file::CZipArchive::ReadResult::kOk && content.empty())) {
+        kolib::ShowMessage("hashdict not found", "");
         return false;
     }
-    if (result != app::CZipArchive::ReadResult::kOk) {
+    if (result != kolib::file::CZipArchive::ReadResult::kOk) {
         // A damaged entry must not become the current dictionary.
-        platform::ui::ShowMessage("hashdict OpenZip fail", "");
+        kolib::ShowMessage("hashdict OpenZip fail", "");
         return false;
     }
     const std::string path = JoinPath(dataDirectory, entryName);
@@ -113,7 +113,7 @@ bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
 }
 
 bool LoadDictionary(const std::string& path) {
-    if (!app::FileExists(path)) {
+    if (!kolib::file::FileExists(path)) {
         return false;
     }
     kolib::stream::CFileStream file(path, kolib::stream::kFileRead);

@@ -2,7 +2,6 @@
 
 #include <limits.h>
 #include <stdlib.h>
-#include <strings.h>
 
 #include <vector>
 
@@ -75,11 +74,6 @@ bool IsInsideDirectory(const std::string& path, const std::string& root) {
         }
     }
     return true;
-}
-
-bool IsHttpAddress(const std::string& url) {
-    return (url.size() > 7 && strncasecmp(url.c_str(), "http://", 7) == 0) ||
-           (url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0);
 }
 
 }  // namespace prepare

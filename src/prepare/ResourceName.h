@@ -12,7 +12,4 @@ bool IsSafeResourceName(const std::string& name);
 // component refuses the path, and where they exist symbolic links are resolved first.
 bool IsInsideDirectory(const std::string& path, const std::string& root);
 
-// True for an address the service may download from: http:// or https://, any letter case.
-bool IsHttpAddress(const std::string& url);
-
 }  // namespace prepare

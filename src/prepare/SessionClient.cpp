@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/Tick.h"
 #include "base/string/Utf.h"
+#include "base/string/WebAddress.h"
 #include "prepare/ResourceCache.h"
 #include "prepare/ResourceName.h"
 #include "prepare/SessionProtocol.h"
@@ -96,7 +97,7 @@ void CSessionClient::SetAddresses(CPacketReader& reader) {
         kolib::Log(kolib::kLogWarning, "资源地址设置error");
         return;
     }
-    if (!IsHttpAddress(base)) {
+    if (!kolib::string::IsWebAddress(base)) {
         kolib::Log(kolib::kLogWarning, "资源地址 %s is not an http or https address, keeping %s",
                    base.c_str(), m_resourceBase.c_str());
         return;

@@ -1,7 +1,5 @@
 #include "skin/SkinButton.h"
 
-#include <gtk/gtk.h>
-
 #include <algorithm>
 
 #include "base/Log.h"
@@ -72,8 +70,8 @@ void CxSkinButton::SetStateImages(ImagePtr normal, ImagePtr pressed, ImagePtr ho
             }
         }
         m_maskRegion = RegionFromMask(pixels.data(), m_mask->Width(), m_mask->Height(), kMaskTransparent);
-        if (m_drawMode == kDrawNatural && Widget() != nullptr) {
-            gtk_widget_set_size_request(Widget(), m_mask->Width(), m_mask->Height());
+        if (m_drawMode == kDrawNatural) {
+            SetPreferredSize(m_mask->Width(), m_mask->Height());
         }
         ApplyMaskShape();
     }
@@ -81,17 +79,11 @@ void CxSkinButton::SetStateImages(ImagePtr normal, ImagePtr pressed, ImagePtr ho
 }
 
 void CxSkinButton::ApplyMaskShape() {
-    if (Widget() == nullptr || !gtk_widget_get_realized(Widget()) || m_maskRegion.empty()) {
+    if (m_maskRegion.empty()) {
         return;
     }
-    std::vector<cairo_rectangle_int_t> boxes;
-    for (const Rect& r : m_maskRegion) {
-        boxes.push_back(cairo_rectangle_int_t{r.x, r.y, r.width, r.height});
-    }
-    cairo_region_t* region = cairo_region_create_rectangles(boxes.data(), static_cast<int>(boxes.size()));
-    gtk_widget_input_shape_combine_region(Widget(), region);
-    cairo_region_destroy(region);
-    m_maskShapeApplied = true;
+    // Not yet realized: OnDraw tries again.
+    m_maskShapeApplied = SetInputShape(m_maskRegion);
 }
 
 uint32_t CxSkinButton::SetCaptionColor(uint32_t colour) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "platform/ui/Image.h"
 
 namespace windows {
@@ -12,7 +12,7 @@ namespace windows {
 class ILauncherHost {
 public:
     virtual ~ILauncherHost() = default;
-    virtual const app::Settings& GetSettings() const = 0;
+    virtual const config::Settings& GetSettings() const = 0;
     // A picture of the package; null when it is missing (the reader has told the user) or unreadable.
     virtual std::unique_ptr<platform::ui::CImage> LoadPackageImage(const std::string& name) = 0;
     virtual bool IsStartHidden() const = 0;

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "app/DesktopShortcut.h"
+#include "config/ProgramName.h"
 
 namespace windows {
 
-std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<app::LinkRecord>& links) {
+std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<config::LinkRecord>& links) {
     std::vector<LauncherControlPlan> plan;
     int areas = 0;
     for (size_t i = 0; i < links.size(); ++i) {
-        const app::LinkRecord& link = links[i];
+        const config::LinkRecord& link = links[i];
         LauncherControlPlan item;
         item.record = i;
         if (link.type == kLinkOpen || link.type == kLinkMinimise || link.type == kLinkClose) {
@@ -47,7 +47,7 @@ std::optional<std::string> GameAddressFromUrl(const std::string& url, const std:
 
 std::string ConfirmationCaption(const std::string& initname, const std::string& executablePath) {
     // The same name the desktop launcher carries.
-    return app::ProgramName(initname, executablePath);
+    return config::ProgramName(initname, executablePath);
 }
 
 CompanionKeyAction FilterCompanionKey(const platform::ui::KeyEvent& key) {
@@ -74,11 +74,11 @@ TrayAction DecideTrayAction(int iconId, platform::ui::TrayMouse mouse) {
     return TrayAction::kNothing;
 }
 
-std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<app::LinkRecord>& links,
+std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<config::LinkRecord>& links,
                                                        size_t areaCount) {
     std::vector<std::pair<size_t, std::string>> plan;
     size_t area = 0;
-    for (const app::LinkRecord& link : links) {
+    for (const config::LinkRecord& link : links) {
         if (link.type != kLinkHtmlArea) {
             continue;
         }

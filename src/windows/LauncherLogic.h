@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/TrayIcon.h"
@@ -38,7 +38,7 @@ struct LauncherControlPlan {
 };
 
 // The controls of the link records, in record order; records of other types make nothing.
-std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<app::LinkRecord>& links);
+std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<config::LinkRecord>& links);
 
 // The game address of a navigation: none when `header` does not occur in `url`; the rest after the
 // header when the url starts with it; the whole url when the header occurs further in. An empty header
@@ -67,7 +67,7 @@ enum class TrayAction {
 TrayAction DecideTrayAction(int iconId, platform::ui::TrayMouse mouse);
 
 // Which address each HTML area loads on a reload: area k the url of the k-th HTML area record.
-std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<app::LinkRecord>& links,
+std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<config::LinkRecord>& links,
                                                        size_t areaCount);
 
 // The tip of the tray icon: the text cut to at most 127 UTF-16 units, never inside a character.

@@ -24,7 +24,7 @@ bool CLauncherStandardDlg::OnInitDialog() {
     if (owner == nullptr) {
         return false;
     }
-    const app::Settings& settings = m_host.GetSettings();
+    const config::Settings& settings = m_host.GetSettings();
     SetTitle(settings.title);
     owner->SetTitle(settings.title);
 
@@ -32,7 +32,7 @@ bool CLauncherStandardDlg::OnInitDialog() {
     m_loadingTextArea = Rect{settings.loginTextX, settings.loginTextY, text.width, text.height};
 
     for (const LauncherControlPlan& item : PlanLauncherControls(settings.links)) {
-        const app::LinkRecord& link = settings.links[item.record];
+        const config::LinkRecord& link = settings.links[item.record];
         if (item.kind == LauncherControlPlan::Kind::kButton) {
             std::unique_ptr<CImage> normal = m_host.LoadPackageImage(item.normalPicture);
             if (!normal) {
@@ -122,7 +122,7 @@ void CLauncherStandardDlg::OnPaint(cairo_t* cr) {
     if (m_pageLoaded) {
         return;
     }
-    const app::Settings& settings = m_host.GetSettings();
+    const config::Settings& settings = m_host.GetSettings();
     const uint32_t background = kLoadingTextBackground;
     platform::ui::DrawTextAt(cr, settings.logintexts, m_textFont, settings.loginTextX, settings.loginTextY,
                              kLoadingTextColour, &background);
@@ -172,7 +172,7 @@ void CLauncherStandardDlg::OnCommand(int id) {
             }
             break;
         case kLinkButtonIdBase + kLinkClose: {
-            const app::Settings& settings = m_host.GetSettings();
+            const config::Settings& settings = m_host.GetSettings();
             const std::string caption = ConfirmationCaption(settings.initname, m_host.GetExecutablePath());
             if (platform::ui::AskOkCancel(this, settings.closeMsg, caption)) {
                 kolib::Log(kolib::kLogInfo, "launcher: closed by the user");

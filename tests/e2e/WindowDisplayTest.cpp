@@ -11,10 +11,17 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "skin/ProgressCtrlST.h"
 #include "skin/SkinButton.h"
 #include "skin/TranslucentDialog.h"
+
+// The native widget of a control, for the checks that ask the toolkit directly.
+class platform::ui::CWidgetAccess {
+public:
+    static GtkWidget* Of(const CControl& control) { return control.Widget(); }
+};
 
 namespace {
 
@@ -74,7 +81,7 @@ TEST(WindowDisplay, MouseFilterSeesPressesBeforeTheControlsAndCanKeepThem) {
     CRecordingControl control(log);
     ASSERT_TRUE(control.Create(&window, Rect{20, 20, 100, 60}, 7, true));
     window.Show();
-    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(control.Widget()); }));
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(platform::ui::CWidgetAccess::Of(control)); }));
 
     PumpUntil([] { return false; }, 1);  // let the window settle on screen
     Click(130, 130, 1);
@@ -166,7 +173,7 @@ std::unique_ptr<CImage> Render(platform::ui::CControl& control) {
     const Rect bounds = control.GetBounds();
     std::unique_ptr<CImage> image = CImage::Create(bounds.width, bounds.height);
     cairo_t* cr = cairo_create(image->Surface());
-    gtk_widget_draw(control.Widget(), cr);
+    gtk_widget_draw(platform::ui::CWidgetAccess::Of(control), cr);
     cairo_destroy(cr);
     return image;
 }
@@ -177,7 +184,7 @@ TEST(WindowDisplay, ProgressBarTilesItsPatternOverTheDonePart) {
     skin::CProgressCtrlST bar;
     ASSERT_TRUE(bar.Create(&window, Rect{10, 10, 202, 20}, 350, true));
     window.Show();
-    PumpUntil([&] { return gtk_widget_get_mapped(bar.Widget()); });
+    PumpUntil([&] { return gtk_widget_get_mapped(platform::ui::CWidgetAccess::Of(bar)); });
     bar.SetRange(0, 1000);
     bar.SetPos(500);
     EXPECT_EQ(bar.SetPatternBitmap(Solid(3, 3, 0, 1, 0), true), 0);
@@ -195,7 +202,7 @@ TEST(WindowDisplay, SkinButtonDrawsItsStatePictures) {
     skin::CxSkinButton button;
     ASSERT_TRUE(button.Create(&window, "", Rect{10, 10, 40, 20}, 201, true));
     window.Show();
-    PumpUntil([&] { return gtk_widget_get_mapped(button.Widget()); });
+    PumpUntil([&] { return gtk_widget_get_mapped(platform::ui::CWidgetAccess::Of(button)); });
     EXPECT_EQ(Render(button)->PixelAt(5, 5), 0xFFF0F0F0u);  // no pictures: the plain face
     button.SetStateImages(Solid(40, 20, 1, 0, 0), Solid(40, 20, 0, 0, 1), nullptr, nullptr, nullptr, nullptr,
                           skin::CxSkinButton::kDrawNatural);

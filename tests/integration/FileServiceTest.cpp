@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/FileService.h"
@@ -22,6 +22,7 @@
 #include "prepare/SessionProtocol.h"
 #include "prepare/SessionServer.h"
 #include "prepare/SuffixList.h"
+#include "support/FakeMovie.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedServer.h"
 #include "support/TestSupport.h"
@@ -32,88 +33,12 @@ using testing_support::CTempDir;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-std::string Le32(uint32_t value) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        bytes += static_cast<char>(value >> (8 * i));
-    }
-    return bytes;
-}
-
-std::string WireString(const std::string& text) {
-    return std::string(1, static_cast<char>(text.size() & 0xFF)) + static_cast<char>(text.size() >> 8) +
-           text + std::string(1, '\0');
-}
-
-std::string Frame(const std::string& body) {
-    return Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) + body;
-}
-
-std::string GetFileRequest(uint32_t echo, const std::string& tag, const std::string& name) {
-    return Frame("\x02" + Le32(echo) + Le32(echo + 1) + Le32(echo + 2) + WireString(tag) + WireString(name));
-}
-
-std::string SetAddressesRequest(const std::string& directory, const std::string& base) {
-    return Frame("\x01" + WireString(directory) + WireString(base));
-}
-
-struct Reply {
-    uint32_t echo[3] = {};
-    std::string tag;
-    int status = -1;
-    uint32_t length = 0;
-    std::string data;  // status 0
-    std::string url;   // status 1
-};
-
-// The movie's side of a connection.
-class CMovie : public testing_support::CLoopbackClient {
-public:
-    using CLoopbackClient::CLoopbackClient;
-    std::string Read(size_t count) { return CLoopbackClient::Read(count, 20000); }
-    bool Handshake() {
-        Send(prepare::kHandshakeToken);
-        return Read(4) == prepare::kGreetingToken;
-    }
-    Reply ReadReply() {
-        Reply reply;
-        const std::string header = Read(8);
-        if (header.size() < 8) {
-            return reply;
-        }
-        const uint32_t length = static_cast<uint8_t>(header[4]) | (static_cast<uint8_t>(header[5]) << 8) |
-                                (static_cast<uint8_t>(header[6]) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(header[7])) << 24);
-        const std::string body = Read(length);
-        size_t at = 1;  // command 2
-        auto u32 = [&]() {
-            uint32_t value = 0;
-            for (int i = 0; i < 4; ++i) {
-                value |= static_cast<uint32_t>(static_cast<uint8_t>(body[at + i])) << (8 * i);
-            }
-            at += 4;
-            return value;
-        };
-        auto text = [&]() {
-            const size_t n = static_cast<uint8_t>(body[at]) | (static_cast<uint8_t>(body[at + 1]) << 8);
-            const std::string value = body.substr(at + 2, n);
-            at += 2 + n + 1;
-            return value;
-        };
-        for (uint32_t& echo : reply.echo) {
-            echo = u32();
-        }
-        reply.tag = text();
-        reply.status = static_cast<uint8_t>(body[at++]);
-        reply.length = u32();
-        if (reply.status == 0) {
-            reply.data = body.substr(at, reply.length);
-        } else {
-            reply.url = text();
-        }
-        return reply;
-    }
-};
+using testing_support::CFakeMovie;
+using testing_support::FileReply;
+using testing_support::movie_wire::Frame;
+using testing_support::movie_wire::GetFileRequest;
+using testing_support::movie_wire::Le32;
+using testing_support::movie_wire::SetAddressesRequest;
 
 class FileServiceTest : public ::testing::Test {
 protected:
@@ -159,15 +84,15 @@ protected:
 }  // namespace
 
 TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
-    CMovie movie(m_server->LocalPort());
+    CFakeMovie movie(m_server->LocalPort());
     ASSERT_TRUE(movie.Connected());
     // Handshake and two requests in one write.
     movie.Send(prepare::kHandshakeToken + GetFileRequest(10, "first", "ui/main.swf") +
                GetFileRequest(20, "second", "a/b/c.txt"));
     ASSERT_EQ(movie.Read(4), prepare::kGreetingToken);
-    std::map<std::string, Reply> replies;
+    std::map<std::string, FileReply> replies;
     for (int i = 0; i < 2; ++i) {
-        Reply reply = movie.ReadReply();
+        FileReply reply = movie.ReadReply();
         replies[reply.tag] = reply;
     }
     ASSERT_EQ(replies["first"].status, 0);
@@ -189,7 +114,7 @@ TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
     // With the CDN gone the cache answers.
     m_nginx.Stop();
     movie.Send(GetFileRequest(30, "again", "ui/main.swf"));
-    const Reply again = movie.ReadReply();
+    const FileReply again = movie.ReadReply();
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.data, m_files[0].second);
 }
@@ -197,25 +122,25 @@ TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
 TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
     // A cached copy stored without the scramble counts as damaged and is fetched again.
     WriteFile(m_cache / "cfg.dat", m_files[2].second);
-    CMovie movie(m_server->LocalPort());
+    CFakeMovie movie(m_server->LocalPort());
     ASSERT_TRUE(movie.Handshake());
     movie.Send(GetFileRequest(1, "stale", "cfg.dat"));
     EXPECT_EQ(movie.ReadReply().data, m_files[2].second);
 
     // Something unreadable where the cached file should be (a directory): fetched, never a short reply.
-    ASSERT_TRUE(app::CreateDirectoryTree(m_cache / "unlisted.png"));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(m_cache / "unlisted.png"));
     movie.Send(GetFileRequest(9, "unreadable", "unlisted.png"));
-    const Reply unreadable = movie.ReadReply();
+    const FileReply unreadable = movie.ReadReply();
     EXPECT_EQ(unreadable.status, 0);
     EXPECT_EQ(unreadable.length, m_files[3].second.size());
     EXPECT_EQ(unreadable.data, m_files[3].second);
 
     movie.Send(GetFileRequest(2, "missing", "no/such.swf"));
-    const Reply missing = movie.ReadReply();
+    const FileReply missing = movie.ReadReply();
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.url, m_nginx.Url("no/such.swf"));
     EXPECT_GT(missing.length, 0u);  // nginx's 404 page
-    EXPECT_FALSE(app::FileExists(m_cache / "no/such.swf"));
+    EXPECT_FALSE(kolib::file::FileExists(m_cache / "no/such.swf"));
 
     WriteFile(m_site / "secret.txt", "outside");
     const std::string hostile[] = {"/etc/passwd",
@@ -233,17 +158,17 @@ TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
     for (const std::string& name : hostile) {
         SCOPED_TRACE(name);
         movie.Send(GetFileRequest(echo, "hostile", name));
-        const Reply reply = movie.ReadReply();
+        const FileReply reply = movie.ReadReply();
         EXPECT_EQ(reply.echo[0], echo);
         EXPECT_EQ(reply.status, 1);
         EXPECT_EQ(reply.length, 0u);
         ++echo;
     }
-    EXPECT_FALSE(app::FileExists(m_cache.Path() + "/../secret.txt"));
+    EXPECT_FALSE(kolib::file::FileExists(m_cache.Path() + "/../secret.txt"));
 }
 
 TEST_F(FileServiceTest, CommandOneStaysInsideTheCacheAndOnHttp) {
-    CMovie movie(m_server->LocalPort());
+    CFakeMovie movie(m_server->LocalPort());
     ASSERT_TRUE(movie.Handshake());
     const std::string inside = m_cache / "sub";
     const std::string tooLong = "/" + std::string(127, 'x');  // 128 characters: refused
@@ -263,33 +188,33 @@ TEST_F(FileServiceTest, CommandOneStaysInsideTheCacheAndOnHttp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directory + " " + c.base);
         movie.Send(SetAddressesRequest(c.directory, c.base) + GetFileRequest(echo, "t", "a/b/c.txt"));
-        const Reply reply = movie.ReadReply();
+        const FileReply reply = movie.ReadReply();
         EXPECT_EQ(reply.status, 0);
         EXPECT_EQ(reply.data, "tiny");
-        for (int i = 0; i < 100 && !app::FileExists(c.expectedFile); ++i) {
+        for (int i = 0; i < 100 && !kolib::file::FileExists(c.expectedFile); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_TRUE(app::FileExists(c.expectedFile));
+        EXPECT_TRUE(kolib::file::FileExists(c.expectedFile));
         ++echo;
     }
-    EXPECT_FALSE(app::FileExists("/tmp/a/b/c.txt"));
+    EXPECT_FALSE(kolib::file::FileExists("/tmp/a/b/c.txt"));
 }
 
 TEST_F(FileServiceTest, LongResourceBaseAndShortPayloads) {
     // The service's own base (the CDN address) has no length limit; connections made later take it.
     const std::string longBase = m_nginx.Url(std::string(200, 'p') + "/");
     m_server->SetResourceBase(longBase);
-    CMovie movie(m_server->LocalPort());
+    CFakeMovie movie(m_server->LocalPort());
     ASSERT_TRUE(movie.Handshake());
     const std::string name = std::string(100, 'q') + ".swf";
     movie.Send(GetFileRequest(5, "long", name));
-    const Reply reply = movie.ReadReply();
+    const FileReply reply = movie.ReadReply();
     EXPECT_EQ(reply.status, 1);
     EXPECT_EQ(reply.url, longBase + name);  // more than 255 bytes, kept whole
 
     // A request whose payload ends inside echo3: zeros stand in for what is missing, the name is empty.
     movie.Send(Frame("\x02" + Le32(7) + Le32(8) + std::string("\x09", 1)));
-    const Reply shortReply = movie.ReadReply();
+    const FileReply shortReply = movie.ReadReply();
     EXPECT_EQ(shortReply.echo[0], 7u);
     EXPECT_EQ(shortReply.echo[1], 8u);
     EXPECT_EQ(shortReply.echo[2], 9u);
@@ -313,7 +238,7 @@ TEST(FileServiceStart, TakesTheNextPortWhenOneIsBusyAndStops) {
     EXPECT_GT(port, busyPort);
     EXPECT_LT(port, busyPort + prepare::kPortsTried);
     {
-        CMovie movie(port);
+        CFakeMovie movie(port);
         EXPECT_TRUE(movie.Handshake());
     }
     const auto start = std::chrono::steady_clock::now();
@@ -339,12 +264,12 @@ TEST_F(FileServiceTest, AResultForAClosedConnectionIsDropped) {
     ASSERT_TRUE(slow.Start());
     m_server->SetResourceBase(slow.Url(""));
     {
-        CMovie first(m_server->LocalPort());
+        CFakeMovie first(m_server->LocalPort());
         ASSERT_TRUE(first.Handshake());
         first.Send(GetFileRequest(1, "late", "late.txt"));
         ASSERT_TRUE(slow.WaitForRequests(1, std::chrono::seconds(10)));
     }
-    CMovie second(m_server->LocalPort());
+    CFakeMovie second(m_server->LocalPort());
     ASSERT_TRUE(second.Handshake());
     release = true;
     for (int i = 0; i < 200 && ReadFile(m_cache / "late.txt").size() != 9; ++i) {
@@ -353,7 +278,7 @@ TEST_F(FileServiceTest, AResultForAClosedConnectionIsDropped) {
     EXPECT_EQ(ReadFile(m_cache / "late.txt").size(), 9u);  // stored, scrambled
     second.Send(GetFileRequest(2, "now", "a/b/c.txt"));
     m_server->SetResourceBase(m_nginx.Url(""));
-    const Reply reply = second.ReadReply();
+    const FileReply reply = second.ReadReply();
     EXPECT_EQ(reply.tag, "now");  // the first reply this connection sees is its own
     slow.Stop();
 }

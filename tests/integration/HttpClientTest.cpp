@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "app/FileHelpers.h"
 #include "base/Log.h"
+#include "base/file/FileHelpers.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/HeadScramble.h"
 #include "prepare/SuffixList.h"
@@ -55,7 +55,7 @@ public:
         answer.body.assign(response->body.begin(), response->body.end());
         answer.errorText = response->errorText;
         answer.fileExistedAtCallback =
-            !response->request->localPath.empty() && app::FileExists(response->request->localPath);
+            !response->request->localPath.empty() && kolib::file::FileExists(response->request->localPath);
         answer.thread = std::this_thread::get_id();
         std::lock_guard<std::mutex> guard(self->m_mutex);
         self->m_answers.push_back(answer);
@@ -133,10 +133,10 @@ protected:
 
     static bool WaitForFile(const std::string& path) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!app::FileExists(path) && std::chrono::steady_clock::now() < deadline) {
+        while (!kolib::file::FileExists(path) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return app::FileExists(path);
+        return kolib::file::FileExists(path);
     }
 
     CCollector m_collector;
@@ -167,15 +167,22 @@ protected:
     integration::CNginxServer m_nginx;
 };
 
-TEST_F(HttpClientNginxTest, SavesGoodBodiesIntoNewDirectoriesWithTheHeadScrambled) {
+TEST_F(HttpClientNginxTest, SavesGoodBodiesIntoNewDirectoriesThroughTheRequestsEncoder) {
     const std::string tiny = m_cache / "a/b/c/tiny.dat";
     const std::string head = m_cache / "d/head.dat";
     const std::string big = m_cache / "d/e/big.bin";
-    Add(Get(m_nginx.Url("res/tiny.dat"), 1, tiny));
-    Add(Get(m_nginx.Url("res/head.dat"), 2, head));
-    Add(Get(m_nginx.Url("res/big.bin"), 3, big));
-    Add(Get(m_nginx.Url("res/head.dat"), 4));  // not saved
-    ASSERT_TRUE(DispatchUntil(4));
+    const std::string plain = m_cache / "f/plain.dat";
+    // The resource cache's encoding on three of them; the client itself knows no file format.
+    const auto scrambled = [](std::unique_ptr<CCurlHttpRequest> request) {
+        request->encodeForFile = &prepare::ScrambleFileHead;
+        return request;
+    };
+    Add(scrambled(Get(m_nginx.Url("res/tiny.dat"), 1, tiny)));
+    Add(scrambled(Get(m_nginx.Url("res/head.dat"), 2, head)));
+    Add(scrambled(Get(m_nginx.Url("res/big.bin"), 3, big)));
+    Add(Get(m_nginx.Url("res/head.dat"), 4));         // not saved
+    Add(Get(m_nginx.Url("res/head.dat"), 5, plain));  // saved without an encoder
+    ASSERT_TRUE(DispatchUntil(5));
 
     const std::vector<Answer> answers = m_collector.Answers();
     for (size_t i = 0; i < answers.size(); ++i) {
@@ -188,8 +195,9 @@ TEST_F(HttpClientNginxTest, SavesGoodBodiesIntoNewDirectoriesWithTheHeadScramble
     EXPECT_EQ(answers[0].body, "abc");
     EXPECT_TRUE(answers[1].body == m_files.at("res/head.dat"));
     EXPECT_TRUE(answers[2].body == m_files.at("res/big.bin"));
+    EXPECT_TRUE(answers[4].body == m_files.at("res/head.dat"));
 
-    ASSERT_TRUE(WaitForFile(tiny) && WaitForFile(head) && WaitForFile(big));
+    ASSERT_TRUE(WaitForFile(tiny) && WaitForFile(head) && WaitForFile(big) && WaitForFile(plain));
     m_client->Stop();
     // Shorter than a word: stored as it came. 300 bytes: the first 256 scrambled, the rest plain.
     EXPECT_EQ(testing_support::ReadFile(tiny), "abc");
@@ -197,6 +205,7 @@ TEST_F(HttpClientNginxTest, SavesGoodBodiesIntoNewDirectoriesWithTheHeadScramble
     prepare::ScrambleHead(reinterpret_cast<uint8_t*>(expected.data()), 256);
     EXPECT_EQ(testing_support::ReadFile(head), expected);
     EXPECT_EQ(testing_support::ReadFile(head).substr(256), m_files.at("res/head.dat").substr(256));
+    EXPECT_EQ(testing_support::ReadFile(plain), m_files.at("res/head.dat"));
     // A cached file's checksum is the one of the plain file on the server.
     prepare::SetSuffixList("dat,bin");
     EXPECT_EQ(prepare::FileChecksum(big, true), prepare::FileChecksum(m_site / "res/big.bin", false));
@@ -217,7 +226,7 @@ TEST_F(HttpClientNginxTest, NotFoundIsABadAnswerAndNothingIsWritten) {
     // The writer takes the answers of one dispatch in order: once the good file is there, the bad one
     // would have been written already.
     ASSERT_TRUE(WaitForFile(present));
-    EXPECT_FALSE(app::FileExists(missing));
+    EXPECT_FALSE(kolib::file::FileExists(missing));
 }
 
 TEST_F(HttpClientNginxTest, AFileThatCannotBeCreatedIsDroppedAndTheWriterGoesOn) {
@@ -230,7 +239,7 @@ TEST_F(HttpClientNginxTest, AFileThatCannotBeCreatedIsDroppedAndTheWriterGoesOn)
     ASSERT_TRUE(WaitForFile(possible));
     EXPECT_EQ(testing_support::ReadFile(possible), "abc");
     EXPECT_EQ(testing_support::ReadFile(m_cache / "plain-file"), "x");
-    EXPECT_FALSE(app::FileExists(impossible));
+    EXPECT_FALSE(kolib::file::FileExists(impossible));
 }
 
 TEST_F(HttpClientNginxTest, ElevenRequestsAllArriveAndSingleInstanceIsShared) {
@@ -324,7 +333,7 @@ TEST_F(HttpClientFaultTest, FaultsGiveBadAnswersWithTheirStatusAndText) {
         EXPECT_EQ(answer.body, c.body);
         EXPECT_EQ(answer.errorText.empty(), c.ok) << answer.errorText;
         if (!c.ok) {
-            EXPECT_FALSE(app::FileExists(cache / "saved"));
+            EXPECT_FALSE(kolib::file::FileExists(cache / "saved"));
         }
     }
     kolib::SetLogSink(nullptr);
@@ -456,7 +465,7 @@ TEST_F(HttpClientFaultTest, StopAbandonsARunningTransfer) {
     m_client->Stop();
     m_client->DispatchCompleted();
     EXPECT_EQ(m_collector.Count(), 0u);
-    EXPECT_FALSE(app::FileExists(cache / "slow.dat"));
+    EXPECT_FALSE(kolib::file::FileExists(cache / "slow.dat"));
     m_client.reset();  // releases the handles; must not touch the abandoned transfer again
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "app/FileHelpers.h"
 #include "app/RequestRouter.h"
 #include "app/SelfUpdater.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateSignature.h"
+#include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "http/CurlHttpResponse.h"
 #include "support/NginxServer.h"
@@ -73,7 +73,7 @@ TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
 
     CTempDir root;
     const std::string folder = root / "my \"games\" $HOME 'x'";
-    ASSERT_TRUE(app::CreateDirectoryTree(folder));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(folder));
     const std::string program = folder + "/Launcher";
 
     struct Case {
@@ -127,8 +127,8 @@ TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
         EXPECT_EQ(testing_support::RunProgram({program}).exitCode, 0);
         // The next start removes what the swap left.
         app::RemoveUpdateLeftovers(folder);
-        EXPECT_FALSE(app::FileExists(folder + "/" + app::kUpdateBackupName));
-        EXPECT_FALSE(app::FileExists(folder + "/" + app::kUpdateScriptName));
+        EXPECT_FALSE(kolib::file::FileExists(folder + "/" + app::kUpdateBackupName));
+        EXPECT_FALSE(kolib::file::FileExists(folder + "/" + app::kUpdateScriptName));
     }
     client->Stop();
 }

@@ -1,11 +1,9 @@
 // launcher-tool serve as an operator runs it: a foreground process on loopback in front of nginx.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "prepare/FileChecksum.h"
 #include "prepare/ResourceDictionary.h"
 #include "prepare/SessionProtocol.h"
+#include "support/FakeMovie.h"
 #include "support/NginxServer.h"
 #include "support/TestSupport.h"
 
@@ -92,14 +91,6 @@ private:
     std::string m_buffer;
 };
 
-std::string Le32(uint32_t value) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        bytes += static_cast<char>(value >> (8 * i));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 TEST(ToolServe, ServesTheCdnThroughTheClientsFileServiceUntilSignalled) {
@@ -125,20 +116,18 @@ TEST(ToolServe, ServesTheCdnThroughTheClientsFileServiceUntilSignalled) {
     EXPECT_EQ(serve.ReadLine(),
               std::string("handshake ") + prepare::kHandshakeToken + " greeting " + prepare::kGreetingToken);
 
-    testing_support::CLoopbackClient movie(wanted);
+    testing_support::CFakeMovie movie(wanted);
     ASSERT_TRUE(movie.Connected());
-    const std::string name = "res/a.swf";
-    const std::string body = std::string("\x02", 1) + Le32(1) + Le32(2) + Le32(3) +
-                             std::string("\x01\x00t\x00", 4) + static_cast<char>(name.size()) +
-                             std::string(1, '\0') + name + std::string(1, '\0');
-    movie.Send(prepare::kHandshakeToken + Le32(0xCCEECCFFu) + Le32(static_cast<uint32_t>(body.size())) +
-               body);
-    const size_t expected = 4 + 8 + 1 + 12 + 4 + 1 + 4 + content.size();
-    const std::string received = movie.Read(expected);
+    // The handshake and the request in one write, as a movie may send them.
+    movie.Send(prepare::kHandshakeToken + testing_support::movie_wire::GetFileRequest(1, "t", "res/a.swf"));
+    ASSERT_EQ(movie.Read(4), prepare::kGreetingToken);
+    const testing_support::FileReply reply = movie.ReadReply();
     movie.Close();
-    ASSERT_EQ(received.size(), expected);
-    EXPECT_EQ(received.substr(0, 4), prepare::kGreetingToken);
-    EXPECT_EQ(received.substr(expected - content.size()), content);
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.echo[0], 1u);
+    EXPECT_EQ(reply.echo[2], 3u);
+    EXPECT_EQ(reply.tag, "t");
+    EXPECT_EQ(reply.data, content);
 
     EXPECT_EQ(serve.Terminate(SIGTERM), 0);
     EXPECT_FALSE(integration::CanConnect(wanted));

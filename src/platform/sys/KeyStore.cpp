@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/FileHelpers.h"
-#include "app/IniDocument.h"
+#include "base/file/FileHelpers.h"
+#include "base/file/IniDocument.h"
 #include "platform/sys/SpecialFolders.h"
 
 namespace platform::sys {
@@ -17,13 +17,13 @@ std::string CKeyStore::DefaultPath() {
 
 CKeyStore::WriteResult CKeyStore::SetNumber(const std::string& key, const std::string& name,
                                             unsigned long value) {
-    const std::string folder = app::GetDirectoryPart(m_path);
-    if (!folder.empty() && !app::CreateDirectoryTree(folder)) {
+    const std::string folder = kolib::file::GetDirectoryPart(m_path);
+    if (!folder.empty() && !kolib::file::CreateDirectoryTree(folder)) {
         return WriteResult::kCannotOpen;
     }
     CSimpleIniA document(true, false, false);
     const SI_Error loaded = document.LoadFile(m_path.c_str());
-    if (loaded < 0 && app::FileExists(m_path)) {
+    if (loaded < 0 && kolib::file::FileExists(m_path)) {
         return WriteResult::kCannotOpen;
     }
     document.SetValue(key.c_str(), name.c_str(), std::to_string(value).c_str());

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/ui/Region.h"
+
 namespace platform::ui {
 
 CControl::~CControl() {
@@ -96,6 +98,22 @@ bool CPaintControl::Create(CTopWindow* parent, const Rect& bounds, int id, bool 
     g_signal_connect(area, "focus-out-event", G_CALLBACK(OnFocusOutSignal), this);
     g_signal_connect(area, "key-press-event", G_CALLBACK(OnKeySignal), this);
     return true;
+}
+
+bool CControl::SetInputShape(const std::vector<Rect>& areas) {
+    if (m_widget == nullptr || !gtk_widget_get_realized(m_widget)) {
+        return false;
+    }
+    cairo_region_t* region = RegionFromRects(areas);
+    gtk_widget_input_shape_combine_region(m_widget, region);
+    cairo_region_destroy(region);
+    return true;
+}
+
+void CControl::SetPreferredSize(int width, int height) {
+    if (m_widget != nullptr) {
+        gtk_widget_set_size_request(m_widget, width, height);
+    }
 }
 
 void CPaintControl::Invalidate() {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Keys.h"
@@ -11,6 +12,9 @@
 typedef struct _GtkWidget GtkWidget;
 
 namespace platform::ui {
+
+// Lets the display tests look at a control's native widget; nothing else outside the layer may.
+class CWidgetAccess;
 
 // A child control of a top-level window, placed at a pixel rectangle and known by its control id.
 // Destroying the object destroys its widget.
@@ -23,7 +27,6 @@ public:
 
     int GetId() const { return m_id; }
     CTopWindow* GetParent() const { return m_parent; }
-    GtkWidget* Widget() const { return m_widget; }
     bool IsCreated() const { return m_widget != nullptr; }
     Rect GetBounds() const { return m_bounds; }
 
@@ -31,16 +34,26 @@ public:
     bool IsVisible() const;
     void DestroyControl();
 
+    // Lets presses through everywhere but on `areas` (control coordinates). The shape needs the native
+    // window: before the control is realized nothing is applied and the answer is false, so the caller
+    // applies it again later (e.g. at the first paint).
+    bool SetInputShape(const std::vector<Rect>& areas);
+    // The size the control asks its parent for, in place of the one it was created with.
+    void SetPreferredSize(int width, int height);
+
     // The parent window is going away first (CTopWindow calls this).
     void DetachFromParent() { m_parent = nullptr; }
 
 protected:
+    // The native widget, for the platform's control classes that drive it.
+    GtkWidget* Widget() const { return m_widget; }
     // Places `widget` into the parent's surface and takes it over.
     bool AttachWidget(CTopWindow* parent, GtkWidget* widget, const Rect& bounds, int id, bool visible);
     // Tells the parent window that this control was activated (its command is the control id).
     void ReportCommand();
 
 private:
+    friend class CWidgetAccess;
     static void OnDestroySignal(GtkWidget* widget, CControl* self);
     GtkWidget* m_widget = nullptr;
     CTopWindow* m_parent = nullptr;

@@ -2,25 +2,9 @@
 
 #include <gio/gio.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "base/Log.h"
 
 namespace platform::ui {
-
-bool IsWebAddress(const std::string& address) {
-    auto startsWith = [&address](const char* prefix) {
-        const size_t n = std::char_traits<char>::length(prefix);
-        if (address.size() <= n) {
-            return false;
-        }
-        return std::equal(prefix, prefix + n, address.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-    };
-    return startsWith("http://") || startsWith("https://");
-}
 
 bool OpenWithDefaultHandler(const std::string& address) {
     GError* error = nullptr;

@@ -9,10 +9,8 @@ namespace platform::ui {
 
 namespace {
 
-GtkWidget* NewMessageDialog(CTopWindow* owner, const std::string& text, const std::string& caption,
+GtkWidget* NewMessageDialog(GtkWindow* parent, const std::string& text, const std::string& caption,
                             GtkButtonsType buttons) {
-    GtkWindow* parent =
-        owner != nullptr && owner->Widget() != nullptr ? GTK_WINDOW(owner->Widget()) : nullptr;
     GtkWidget* dialog =
         gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, buttons, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
@@ -30,7 +28,9 @@ void CGtkMessageBox::Show(const std::string& text, const std::string& caption) {
 }
 
 bool AskOkCancel(CTopWindow* owner, const std::string& text, const std::string& caption) {
-    GtkWidget* dialog = NewMessageDialog(owner, text, caption, GTK_BUTTONS_NONE);
+    GtkWindow* parent =
+        owner != nullptr && owner->Widget() != nullptr ? GTK_WINDOW(owner->Widget()) : nullptr;
+    GtkWidget* dialog = NewMessageDialog(parent, text, caption, GTK_BUTTONS_NONE);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
     GtkWidget* cancel = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ui/MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace platform::ui {
 
@@ -10,7 +10,7 @@ class CTopWindow;
 
 // The message box of a desktop session: a modal dialog with the text, the caption as its title and an
 // OK button.
-class CGtkMessageBox : public IMessageBox {
+class CGtkMessageBox : public kolib::IMessageBox {
 public:
     void Show(const std::string& text, const std::string& caption) override;
 };

@@ -7,6 +7,8 @@
 #include "base/Log.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Region.h"
+#include "platform/ui/Toolkit.h"
 
 namespace platform::ui {
 
@@ -29,17 +31,6 @@ KeyCode TranslateKey(guint keyval) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + static_cast<int>(keyval - GDK_KEY_F1));
     }
     return KeyCode::kOther;
-}
-
-cairo_region_t* RegionFromRects(const std::vector<Rect>& rects) {
-    std::vector<cairo_rectangle_int_t> boxes;
-    boxes.reserve(rects.size());
-    for (const Rect& r : rects) {
-        if (!r.Empty()) {
-            boxes.push_back(cairo_rectangle_int_t{r.x, r.y, r.width, r.height});
-        }
-    }
-    return cairo_region_create_rectangles(boxes.data(), static_cast<int>(boxes.size()));
 }
 
 }  // namespace
@@ -445,57 +436,6 @@ int CTopWindow::OnWindowStateSignal(GtkWidget* /*widget*/, void* event, CTopWind
 int CTopWindow::OnFocusInSignal(GtkWidget* /*widget*/, void* /*event*/, CTopWindow* self) {
     self->OnActivated();
     return FALSE;
-}
-
-bool InitToolkit(int* argc, char*** argv) {
-    return gtk_init_check(argc, argv) != FALSE;
-}
-
-Rect GetWorkArea() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) {
-        return Rect{0, 0, 1024, 768};
-    }
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
-    if (monitor == nullptr) {
-        return Rect{0, 0, 1024, 768};
-    }
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    return Rect{area.x, area.y, area.width, area.height};
-}
-
-bool IsScreenComposited() {
-    GdkScreen* screen = gdk_screen_get_default();
-    return screen != nullptr && gdk_screen_is_composited(screen);
-}
-
-void SetDefaultWindowIcon(const CImage& icon) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(icon.Surface(), 0, 0, icon.Width(), icon.Height());
-    if (pixbuf != nullptr) {
-        gtk_window_set_default_icon(pixbuf);
-        g_object_unref(pixbuf);
-    }
-}
-
-void ProcessPendingEvents() {
-    while (gtk_events_pending()) {
-        gtk_main_iteration_do(FALSE);
-    }
-}
-
-Point GetPointerPosition() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    Point point;
-    if (pointer != nullptr) {
-        gdk_device_get_position(pointer, nullptr, &point.x, &point.y);
-    }
-    return point;
 }
 
 }  // namespace platform::ui

@@ -61,8 +61,6 @@ public:
     bool CreateWindow(const WindowOptions& options);
     bool IsCreated() const { return m_window != nullptr; }
     void DestroyWindow();
-    GtkWidget* Widget() const { return m_window; }
-    GtkWidget* Container() const { return m_fixed; }
 
     void SetTitle(const std::string& title);
     std::string GetTitle() const;
@@ -151,6 +149,13 @@ private:
     static void OnDestroySignal(GtkWidget* widget, CTopWindow* self);
     void ApplyShape();
 
+    // The native window and the surface its controls are placed on, for the platform classes that work
+    // on them directly; the rest of the program only sees this class.
+    friend class CControl;
+    friend bool AskOkCancel(CTopWindow* owner, const std::string& text, const std::string& caption);
+    GtkWidget* Widget() const { return m_window; }
+    GtkWidget* Container() const { return m_fixed; }
+
     GtkWidget* m_window = nullptr;
     GtkWidget* m_fixed = nullptr;
     GMainLoop* m_loop = nullptr;
@@ -165,18 +170,5 @@ private:
     CTopWindow* m_owner = nullptr;
     std::vector<CTopWindow*> m_owned;  // windows created with this one as owner: kept above it
 };
-
-// Prepares the window toolkit; false when there is no display to show windows on.
-bool InitToolkit(int* argc, char*** argv);
-// The work area of the primary monitor (the screen less panels).
-Rect GetWorkArea();
-// Whether the screen blends per-pixel transparency (a compositor runs).
-bool IsScreenComposited();
-// The icon every window of the program shows in window lists and task bars.
-void SetDefaultWindowIcon(const CImage& icon);
-// Runs pending window events without blocking.
-void ProcessPendingEvents();
-// The pointer position on the screen.
-Point GetPointerPosition();
 
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "base/Log.h"
+#include "base/string/WebAddress.h"
 #include "platform/ui/DefaultHandler.h"
 
 namespace platform::web {
@@ -91,7 +92,7 @@ int CWebView::OnDecidePolicy(WebKitWebView* /*view*/, void* decision, int type, 
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const std::string address = uri != nullptr ? uri : "";
-        if (platform::ui::IsWebAddress(address)) {
+        if (kolib::string::IsWebAddress(address)) {
             platform::ui::OpenWithDefaultHandler(address);
         } else {
             kolib::Log(kolib::kLogWarning,

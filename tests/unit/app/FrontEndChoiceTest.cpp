@@ -56,7 +56,7 @@ TEST(FrontEndChoice, GameAddressStartHiddenAndFrontEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app::Settings settings;
+        config::Settings settings;
         settings.firstUrl = c.firstUrl;
         settings.BoPlaySwf = c.playSwf;
         const app::FrontEndDecision decision = app::ChooseFrontEnd(settings, c.arguments);

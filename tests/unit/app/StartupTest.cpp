@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/DataDirectory.h"
-#include "app/FileHelpers.h"
 #include "app/Startup.h"
+#include "base/file/FileHelpers.h"
 #include "prepare/SuffixList.h"
 #include "support/TestSupport.h"
 
@@ -16,8 +16,8 @@ using testing_support::CTempDir;
 
 TEST(DataDirectory, BesideTheExecutableOrInHomeWhenOnTheDesktop) {
     CTempDir dir;
-    ASSERT_TRUE(app::CreateDirectoryTree(dir / "home/Desktop"));
-    ASSERT_TRUE(app::CreateDirectoryTree(dir / "games/op"));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(dir / "home/Desktop"));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(dir / "games/op"));
     ASSERT_EQ(symlink((dir / "home/Desktop").c_str(), (dir / "desk-link").c_str()), 0);
 
     const std::string home = dir / "home";
@@ -30,12 +30,12 @@ TEST(DataDirectory, BesideTheExecutableOrInHomeWhenOnTheDesktop) {
 
     const std::string made = app::PrepareDataDirectory(dir / "games/op", desktop, home, "qnrt_vex");
     EXPECT_EQ(made, dir / "games/op/qnrt_vex/");
-    EXPECT_TRUE(app::FileExists(made));
+    EXPECT_TRUE(kolib::file::FileExists(made));
 }
 
 TEST(Startup, WindowlessStepsInOrder) {
     CTempDir dir;
-    ASSERT_TRUE(app::CreateDirectoryTree(dir / "bin"));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(dir / "bin"));
     ASSERT_TRUE(testing_support::PackExecutable(
         dir / "bin/Launcher", testing_support::MinimalPackage(
                                   testing_support::MinimalSettings("spid=op9\nsuffix=png,swf\nfirstUrl=*"))));
@@ -49,15 +49,15 @@ TEST(Startup, WindowlessStepsInOrder) {
     environment.homeDirectory = dir.Path();
 
     CCapturingMessageBox box;
-    app::LauncherConfig config;
+    config::LauncherConfig config;
     const app::StartupState state = app::RunWindowlessStartup(config, environment);
     ASSERT_TRUE(state.ok);
     EXPECT_TRUE(box.Messages().empty());
-    EXPECT_FALSE(app::FileExists(dir / "bin/Launcher_back_up.exe"));
-    EXPECT_FALSE(app::FileExists(dir / "bin/Launcher_update.bat"));
+    EXPECT_FALSE(kolib::file::FileExists(dir / "bin/Launcher_back_up.exe"));
+    EXPECT_FALSE(kolib::file::FileExists(dir / "bin/Launcher_update.bat"));
     EXPECT_EQ(prepare::GetSuffixList(), "png,swf");
     EXPECT_EQ(state.dataDirectory, dir / "bin/op9/");
-    EXPECT_TRUE(app::FileExists(dir / "bin/op9"));
+    EXPECT_TRUE(kolib::file::FileExists(dir / "bin/op9"));
     EXPECT_EQ(std::string(state.launcherPicture.begin(), state.launcherPicture.end()),
               "\x89PNG picture bytes");
     EXPECT_EQ(state.decision.frontEnd, app::FrontEnd::kGameWindow);
@@ -80,9 +80,9 @@ TEST(Startup, LeftoversGoEvenWhenThePackageIsRefused) {
         environment.executablePath = executable;
         environment.arguments = {"Launcher"};
         CCapturingMessageBox box;
-        app::LauncherConfig config;
+        config::LauncherConfig config;
         EXPECT_FALSE(app::RunWindowlessStartup(config, environment).ok);
         EXPECT_EQ(box.Messages().size(), 1u);
     }
-    EXPECT_FALSE(app::FileExists(dir / "Launcher_update.bat"));
+    EXPECT_FALSE(kolib::file::FileExists(dir / "Launcher_update.bat"));
 }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/FileHelpers.h"
 #include "app/SelfUpdater.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateScript.h"
 #include "app/UpdateSignature.h"
 #include "app/UpdateVersion.h"
+#include "base/file/FileHelpers.h"
 #include "support/TestSupport.h"
 
 using testing_support::CTempDir;
@@ -173,7 +173,7 @@ TEST(SelfUpdater, AsksForTheVersionAndDownloadsOnlyANewerOne) {
 TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
     CTempDir root;
     const std::string folder = root / "My \"Games\" $HOME 'x'";
-    ASSERT_TRUE(app::CreateDirectoryTree(folder));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(folder));
     const std::string program = folder + "/Launcher";
     WriteFile(program, "#!/bin/sh\necho old build\n");
     chmod(program.c_str(), 0755);
@@ -235,7 +235,7 @@ TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
     ASSERT_EQ(RunProgram({"/bin/sh", script}).exitCode, 0);
     EXPECT_EQ(RunProgram({program}).out, "new build\n");
     EXPECT_EQ(ReadFile(folder + "/" + app::kUpdateBackupName), "#!/bin/sh\necho old build\n");
-    EXPECT_FALSE(app::FileExists(folder + "/123456Launcher_new"));
+    EXPECT_FALSE(kolib::file::FileExists(folder + "/123456Launcher_new"));
 }
 
 TEST(UpdateScript, QuotingAndDownloadName) {

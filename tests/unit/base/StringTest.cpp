@@ -5,6 +5,7 @@
 
 #include "base/string/AnsiString.h"
 #include "base/string/Utf.h"
+#include "base/string/WebAddress.h"
 #include "base/string/WideString.h"
 
 using kolib::string::CAnsiString;
@@ -63,4 +64,34 @@ TEST(Strings, Utf8PrefixNeverSplitsACharacter) {
     EXPECT_EQ(kolib::string::Utf8PrefixLength(text, 4), 2u);
     EXPECT_EQ(kolib::string::Utf8PrefixLength(text, 3), 2u);
     EXPECT_EQ(kolib::string::Utf16Length(text), 4u);
+}
+
+// One check guards every address that comes from outside: the file service's resource base, pages that
+// open a new window, the movie's commands.
+TEST(Strings, OnlyHttpAndHttpsAreWebAddresses) {
+    struct Case {
+        const char* address;
+        bool web;
+    };
+    const Case cases[] = {
+        {"http://example.invalid/", true},
+        {"HTTPS://example.invalid/a?b", true},
+        {"hTtP://cdn/x", true},
+        {"https://a", true},
+        {"http://", false},   // the scheme alone
+        {"https://", false},  // likewise; also longer than "http://" but not a web address
+        {"http:/x", false},
+        {"file:///etc/passwd", false},
+        {"ftp://x/", false},
+        {"gopher://x", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@example.invalid", false},
+        {"httpx://example.invalid", false},
+        {"", false},
+        {" http://example.invalid", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(kolib::string::IsWebAddress(c.address), c.web);
+    }
 }

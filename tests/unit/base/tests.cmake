@@ -2,6 +2,7 @@ target_sources(core_unit_tests PRIVATE
     base/ListTest.cpp
     base/StreamTest.cpp
     base/StringTest.cpp
+    base/FileHelpersTest.cpp
     base/LogTest.cpp
     base/TickTest.cpp
     base/FramingTest.cpp

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "prepare/ResourceName.h"
 #include "support/TestSupport.h"
 
@@ -28,9 +28,9 @@ TEST(ResourceName, OnlyRelativeNamesBelowTheCache) {
     }
 }
 
-TEST(ResourceName, DirectoriesInsideTheCacheAndHttpAddresses) {
+TEST(ResourceName, DirectoriesInsideTheCache) {
     testing_support::CTempDir dir;
-    ASSERT_TRUE(app::CreateDirectoryTree(dir / "cache/sub"));
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(dir / "cache/sub"));
     ASSERT_EQ(symlink("/etc", (dir / "cache/escape").c_str()), 0);
     const std::string cache = dir / "cache";
     struct Case {
@@ -55,11 +55,5 @@ TEST(ResourceName, DirectoriesInsideTheCacheAndHttpAddresses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(prepare::IsInsideDirectory(c.path, cache), c.inside);
-    }
-    for (const char* url : {"http://cdn/", "HTTPS://cdn/x", "https://a"}) {
-        EXPECT_TRUE(prepare::IsHttpAddress(url)) << url;
-    }
-    for (const char* url : {"file:///etc/", "ftp://x/", "http://", "", "gopher://x", "javascript:alert(1)"}) {
-        EXPECT_FALSE(prepare::IsHttpAddress(url)) << url;
     }
 }

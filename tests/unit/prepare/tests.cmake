@@ -4,4 +4,5 @@ target_sources(core_unit_tests PRIVATE
     prepare/FileChecksumTest.cpp
     prepare/ResourceDictionaryTest.cpp
     prepare/ResourceNameTest.cpp
+    prepare/MovieWireTest.cpp
 )

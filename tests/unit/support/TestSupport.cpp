@@ -40,11 +40,11 @@ CTempDir::~CTempDir() {
 }
 
 CCapturingMessageBox::CCapturingMessageBox() {
-    platform::ui::SetMessageBox(this);
+    kolib::SetMessageBox(this);
 }
 
 CCapturingMessageBox::~CCapturingMessageBox() {
-    platform::ui::SetMessageBox(nullptr);
+    kolib::SetMessageBox(nullptr);
 }
 
 void CCapturingMessageBox::Show(const std::string& text, const std::string& caption) {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace testing_support {
 
@@ -26,7 +26,7 @@ private:
 };
 
 // Collects the messages shown while it is installed (it replaces the stderr box for its lifetime).
-class CCapturingMessageBox : public platform::ui::IMessageBox {
+class CCapturingMessageBox : public kolib::IMessageBox {
 public:
     CCapturingMessageBox();
     ~CCapturingMessageBox() override;

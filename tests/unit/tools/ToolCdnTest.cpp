@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../prepare/RecordingHost.h"
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "embed/GameFrameCipher.h"
 #include "embed/GameFrameFile.h"
 #include "prepare/FileChecksum.h"
@@ -122,7 +122,7 @@ TEST_F(ToolCdnTest, NamesAndSuffixListFollowTheOptions) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string out = m_dir / "out";
     for (const char* name : {"k.txt", "d.bin", "d.zip", "frame.swf"}) {
-        EXPECT_TRUE(app::FileExists(out + "/" + name)) << name;
+        EXPECT_TRUE(kolib::file::FileExists(out + "/" + name)) << name;
     }
     prepare::SetSuffixList("png");
     const std::string dictionary = ReadFile(out + "/d.bin");
@@ -174,8 +174,8 @@ TEST_F(ToolCdnTest, RefusesWhatTheClientCouldNotUse) {
         const auto result = RunTool(arguments);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_THAT(result.err, HasSubstr(c.message));
-        EXPECT_FALSE(app::FileExists(dir / "out/hashkey.txt"));
-        EXPECT_FALSE(app::FileExists(dir / "res/out"));
+        EXPECT_FALSE(kolib::file::FileExists(dir / "out/hashkey.txt"));
+        EXPECT_FALSE(kolib::file::FileExists(dir / "res/out"));
     }
     // 127 bytes is the longest name the dictionary holds.
     testing_support::WriteTree(m_dir / "res", {{"dir/" + std::string(123, 'n'), "x"}});
@@ -222,7 +222,7 @@ TEST(ToolCipher, ReportsBadArguments) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_THAT(result.err, HasSubstr(c.message));
     }
-    EXPECT_FALSE(app::FileExists(dir / "out"));
+    EXPECT_FALSE(kolib::file::FileExists(dir / "out"));
     const auto help = RunTool({"cdn", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("--resources DIR"));

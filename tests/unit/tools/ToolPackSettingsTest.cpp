@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "support/TestSupport.h"
 
 using ::testing::HasSubstr;
@@ -93,7 +93,7 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
             RunTool({"pack", "--exe", ExecutableCopy(dir), "--config", dir / "cfg", "--out", dir / "out"});
         EXPECT_EQ(packed.exitCode, 1);
         EXPECT_THAT(packed.err, HasSubstr(c.message));
-        EXPECT_FALSE(app::FileExists(dir / "out"));
+        EXPECT_FALSE(kolib::file::FileExists(dir / "out"));
         // No temporary file is left behind either.
         EXPECT_EQ(RunProgram({"/bin/sh", "-c", "ls '" + dir.Path() + "' | grep -c partial"}).out, "0\n");
     }

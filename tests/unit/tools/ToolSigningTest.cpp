@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 #include "support/TestSupport.h"
 
 using ::testing::HasSubstr;
@@ -71,5 +71,5 @@ TEST(ToolSigning, KeygenPackSignAndVerify) {
     const auto wrongKey = RunTool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out",
                                    dir / "bad", "--sign", dir / "keys/update.pub"});
     EXPECT_EQ(wrongKey.exitCode, 1);
-    EXPECT_FALSE(app::FileExists(dir / "bad"));
+    EXPECT_FALSE(kolib::file::FileExists(dir / "bad"));
 }

@@ -68,8 +68,8 @@ TEST(LauncherLogic, TrayDecisions) {
     EXPECT_EQ(DecideTrayAction(kTrayIconId, TrayMouse::kOther), TrayAction::kNothing);
 }
 
-std::vector<app::LinkRecord> Links() {
-    std::vector<app::LinkRecord> links(6);
+std::vector<config::LinkRecord> Links() {
+    std::vector<config::LinkRecord> links(6);
     links[0] = {"http://a/;x", 10, 20, 0, 0, 1};
     links[1] = {"http://area-one/", 0, 50, 300, 200, 4};
     links[2] = {"", 500, 5, 0, 0, 2};

@@ -2,8 +2,8 @@
 
 #include <cairo.h>
 
-#include "app/LauncherConfig.h"
 #include "app/PackageImages.h"
+#include "config/LauncherConfig.h"
 #include "platform/ui/Image.h"
 #include "skin/TranslucentDialog.h"
 #include "support/TestSupport.h"
@@ -133,7 +133,7 @@ TEST(Picture, PackagePicturesAreReadDecodedAndReportedWhenMissing) {
     files["config/1_n.png"] = RedHalfPng(10, 6);
     files["config/broken.png"] = "not a picture";
     ASSERT_TRUE(testing_support::PackExecutable(dir / "Launcher", files));
-    app::LauncherConfig config;
+    config::LauncherConfig config;
     ASSERT_TRUE(config.OpenPackageFile(dir / "Launcher"));
 
     testing_support::CCapturingMessageBox box;

@@ -2,32 +2,9 @@
 
 #include <glib.h>
 
-#include "platform/ui/DefaultHandler.h"
 #include "platform/ui/Timer.h"
 
 namespace {
-
-TEST(Platform, OnlyHttpAndHttpsAreWebAddresses) {
-    struct Case {
-        const char* address;
-        bool web;
-    };
-    const Case cases[] = {
-        {"http://example.invalid/", true},
-        {"HTTPS://example.invalid/a?b", true},
-        {"http://", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"mailto:a@example.invalid", false},
-        {"httpx://example.invalid", false},
-        {"", false},
-        {" http://example.invalid", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(platform::ui::IsWebAddress(c.address), c.web);
-    }
-}
 
 TEST(Platform, TimerTicksUntilStoppedOnTheLoopThatRunsIt) {
     platform::ui::CTimer timer;

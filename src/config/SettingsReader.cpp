@@ -1,4 +1,4 @@
-#include "app/SettingsReader.h"
+#include "config/SettingsReader.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "base/string/Utf.h"
 
-namespace app {
+namespace config {
 
 namespace {
 
@@ -205,4 +205,4 @@ CSettingsReader::Result CSettingsReader::Read(Settings& s) const {
     return Result::kOk;
 }
 
-}  // namespace app
+}  // namespace config

@@ -1,4 +1,4 @@
-#include "app/FileHelpers.h"
+#include "base/file/FileHelpers.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace app {
+namespace kolib::file {
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -74,4 +74,4 @@ bool CreateDirectoryTree(const std::string& path) {
     return true;
 }
 
-}  // namespace app
+}  // namespace kolib::file

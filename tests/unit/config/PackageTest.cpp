@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LauncherConfig.h"
-#include "app/StartupMessages.h"
+#include "config/LauncherConfig.h"
+#include "config/StartupMessages.h"
 #include "support/TestSupport.h"
 
 using ::testing::ElementsAre;
@@ -14,7 +14,7 @@ using testing_support::CTempDir;
 
 namespace {
 
-const std::string kCaption = app::messages::kStartupFailedCaption;
+const std::string kCaption = config::messages::kStartupFailedCaption;
 
 std::string AsText(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -29,7 +29,7 @@ TEST(Package, OpensTheArchiveAfterTheImageAndReadsEntriesByExactName) {
                                                       {"config/Style.png", "sprite"},
                                                       {"config/sub/deep.txt", std::string(100000, 'z')}}));
     CCapturingMessageBox box;
-    app::LauncherConfig config;
+    config::LauncherConfig config;
     ASSERT_TRUE(config.OpenPackageFile(dir / "exe"));
     EXPECT_EQ(config.ImageEnd(), testing_support::ReadFile(FIXTURE_PROGRAM).size());
 
@@ -42,8 +42,9 @@ TEST(Package, OpensTheArchiveAfterTheImageAndReadsEntriesByExactName) {
 
     // Letter case counts for the client's own lookups; the case-blind lookup finds it.
     EXPECT_FALSE(config.ReadPackageEntry("config/style.png", bytes));
-    EXPECT_THAT(box.Messages(), ElementsAre(kCaption + "|" + app::messages::kEntryMissing));
-    EXPECT_TRUE(config.Package().Contains("config/style.png", app::CZipArchive::NameCase::kInsensitive));
+    EXPECT_THAT(box.Messages(), ElementsAre(kCaption + "|" + config::messages::kEntryMissing));
+    EXPECT_TRUE(
+        config.Package().Contains("config/style.png", kolib::file::CZipArchive::NameCase::kInsensitive));
     EXPECT_FALSE(config.HasPackageEntry("config/"));
 }
 
@@ -58,15 +59,15 @@ TEST(Package, StartupFailuresShowTheirMessages) {
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"bare", {kCaption + "|" + app::messages::kNoPackage}},
-        {"garbage", {kCaption + "|" + app::messages::kOpenZipFailed}},
-        {"not-elf", {kCaption + "|" + app::messages::kNoPackage}},
+        {"bare", {kCaption + "|" + config::messages::kNoPackage}},
+        {"garbage", {kCaption + "|" + config::messages::kOpenZipFailed}},
+        {"not-elf", {kCaption + "|" + config::messages::kNoPackage}},
         {"missing", {}},  // a file that cannot be opened ends start-up without a box
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CCapturingMessageBox box;
-        app::LauncherConfig config;
+        config::LauncherConfig config;
         EXPECT_FALSE(config.OpenPackageFile(dir / c.name));
         EXPECT_EQ(box.Messages(), c.messages);
     }
@@ -82,7 +83,7 @@ TEST(Package, ToleratesATrailerAfterTheArchive) {
         }
         ASSERT_TRUE(testing_support::PackExecutable(dir / "exe", {{"config/cg.txt", "x=1"}}, trailer));
         CCapturingMessageBox box;
-        app::LauncherConfig config;
+        config::LauncherConfig config;
         ASSERT_TRUE(config.OpenPackageFile(dir / "exe"));
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(config.ReadPackageEntry("config/cg.txt", bytes));
@@ -102,10 +103,10 @@ TEST(Package, DamagedEntryIsNotHandedOutAsContent) {
     testing_support::WriteFile(dir / "exe", bytes);
 
     CCapturingMessageBox box;
-    app::LauncherConfig config;
+    config::LauncherConfig config;
     ASSERT_TRUE(config.OpenPackageFile(dir / "exe"));
     std::vector<uint8_t> out;
     EXPECT_FALSE(config.ReadPackageEntry("config/a.txt", out));
     EXPECT_TRUE(out.empty());
-    EXPECT_THAT(box.Messages(), ElementsAre(kCaption + "|" + app::messages::kEntryMissing));
+    EXPECT_THAT(box.Messages(), ElementsAre(kCaption + "|" + config::messages::kEntryMissing));
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace app {
+namespace kolib::file {
 
 // True when `path` names an existing file or directory.
 bool FileExists(const std::string& path);
@@ -18,4 +18,4 @@ std::string GetDirectoryPart(const std::string& path);
 // path is longer than PATH_MAX; nothing is created below a failing component.
 bool CreateDirectoryTree(const std::string& path);
 
-}  // namespace app
+}  // namespace kolib::file

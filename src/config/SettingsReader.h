@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/IniDocument.h"
+#include "base/file/IniDocument.h"
 
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
-namespace app {
+namespace config {
 
 // Fills a Settings record from the INI document of "config/cg.txt", applying the file's value rules:
 // integers are read the C way in decimal (a trailing remark is ignored, "0x10" gives 0), a flag is on
@@ -37,4 +37,4 @@ private:
     const CSimpleIniA& m_document;
 };
 
-}  // namespace app
+}  // namespace config

@@ -1,9 +1,9 @@
-#include "app/ElfImage.h"
+#include "config/ElfImage.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace app {
+namespace config {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::optional<uint64_t> ComputeElfImageEnd(const uint8_t* data, uint64_t size) {
     return end;
 }
 
-}  // namespace app
+}  // namespace config

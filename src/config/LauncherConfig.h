@@ -1,16 +1,16 @@
 #pragma once
 
-#include "app/IniDocument.h"
+#include "base/file/IniDocument.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
-#include "app/ZipArchive.h"
+#include "base/file/ZipArchive.h"
+#include "config/Settings.h"
 #include "platform/sys/MappedFile.h"
 
-namespace app {
+namespace config {
 
 // The operator's configuration: the package appended to the executable and the settings read from its
 // "config/cg.txt". Opened once at start-up, read-only afterwards. Every failure shows the user its
@@ -31,7 +31,7 @@ public:
     bool ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out);
     // True when the entry exists (case counting); shows nothing.
     bool HasPackageEntry(const std::string& name) const;
-    const CZipArchive& Package() const { return m_archive; }
+    const kolib::file::CZipArchive& Package() const { return m_archive; }
     // Where the archive starts inside the executable file, and how many bytes follow the image.
     uint64_t ImageEnd() const { return m_imageEnd; }
     uint64_t PackageLength() const { return m_packageLength; }
@@ -47,11 +47,11 @@ public:
 
 private:
     platform::sys::CMappedFile m_file;
-    CZipArchive m_archive;
+    kolib::file::CZipArchive m_archive;
     uint64_t m_imageEnd = 0;
     uint64_t m_packageLength = 0;
     CSimpleIniA m_document;
     Settings m_settings;
 };
 
-}  // namespace app
+}  // namespace config

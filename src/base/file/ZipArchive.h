@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace kolib::file {
 
 // A ZIP archive read in place from a memory range (minizip over an in-memory I/O layer). The bytes
 // must outlive the archive. The end-of-central-directory record is searched backwards from the end of
@@ -47,4 +47,4 @@ private:
     void* m_handle = nullptr;  // unzFile
 };
 
-}  // namespace app
+}  // namespace kolib::file

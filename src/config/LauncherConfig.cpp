@@ -1,18 +1,18 @@
-#include "app/LauncherConfig.h"
+#include "config/LauncherConfig.h"
 
 #include <cerrno>
 
-#include "app/ElfImage.h"
-#include "app/SettingsReader.h"
-#include "app/StartupMessages.h"
-#include "app/TextHelpers.h"
 #include "base/Log.h"
+#include "base/MessageBox.h"
+#include "config/ElfImage.h"
+#include "config/SettingsReader.h"
+#include "config/StartupMessages.h"
+#include "config/TextHelpers.h"
 #include "platform/sys/ModulePath.h"
-#include "platform/ui/MessageBox.h"
 
-namespace app {
+namespace config {
 
-using platform::ui::ShowMessage;
+using kolib::ShowMessage;
 
 LauncherConfig::LauncherConfig() : m_document(/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false) {}
 
@@ -33,7 +33,7 @@ bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
         return false;
     }
     if (mapped == Result::kMapFailed) {
-        ShowMessage(messages::kMapFailed, messages::kStartupFailedCaption);
+        kolib::ShowMessage(messages::kMapFailed, messages::kStartupFailedCaption);
         return false;
     }
     // A file that is not a readable ELF image is treated as an image without anything appended.
@@ -43,13 +43,13 @@ bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
     if (m_packageLength == 0) {
         kolib::Log(kolib::kLogWarning, "package: nothing follows the image of %s (%llu bytes)",
                    executablePath.c_str(), static_cast<unsigned long long>(m_file.Size()));
-        ShowMessage(messages::kNoPackage, messages::kStartupFailedCaption);
+        kolib::ShowMessage(messages::kNoPackage, messages::kStartupFailedCaption);
         return false;
     }
     if (!m_archive.Open(m_file.Data() + m_imageEnd, m_packageLength)) {
         kolib::Log(kolib::kLogWarning, "package: the %llu bytes after the image are no ZIP archive",
                    static_cast<unsigned long long>(m_packageLength));
-        ShowMessage(messages::kOpenZipFailed, messages::kStartupFailedCaption);
+        kolib::ShowMessage(messages::kOpenZipFailed, messages::kStartupFailedCaption);
         return false;
     }
     kolib::Log(kolib::kLogInfo, "package: %llu bytes at offset %llu",
@@ -58,38 +58,40 @@ bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
 }
 
 bool LauncherConfig::ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out) {
-    const CZipArchive::ReadResult result = m_archive.ReadEntry(name, CZipArchive::NameCase::kSensitive, out);
-    if (result == CZipArchive::ReadResult::kOk) {
+    const kolib::file::CZipArchive::ReadResult result =
+        m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, out);
+    if (result == kolib::file::CZipArchive::ReadResult::kOk) {
         return true;
     }
-    if (result == CZipArchive::ReadResult::kCorrupt) {
+    if (result == kolib::file::CZipArchive::ReadResult::kCorrupt) {
         kolib::Log(kolib::kLogWarning, "package: entry %s is damaged", name.c_str());
     } else {
         kolib::Log(kolib::kLogWarning, "package: entry %s not found", name.c_str());
     }
-    ShowMessage(messages::kEntryMissing, messages::kStartupFailedCaption);
+    kolib::ShowMessage(messages::kEntryMissing, messages::kStartupFailedCaption);
     return false;
 }
 
 bool LauncherConfig::HasPackageEntry(const std::string& name) const {
-    return m_archive.Contains(name, CZipArchive::NameCase::kSensitive);
+    return m_archive.Contains(name, kolib::file::CZipArchive::NameCase::kSensitive);
 }
 
 bool LauncherConfig::LoadSettingsText(const std::string& name) {
     std::vector<uint8_t> text;
-    const CZipArchive::ReadResult result = m_archive.ReadEntry(name, CZipArchive::NameCase::kSensitive, text);
-    if (result == CZipArchive::ReadResult::kNotFound) {
+    const kolib::file::CZipArchive::ReadResult result =
+        m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, text);
+    if (result == kolib::file::CZipArchive::ReadResult::kNotFound) {
         kolib::Log(kolib::kLogWarning, "settings: %s not in the package", name.c_str());
-        ShowMessage(messages::kSettingsMissing, messages::kStartupFailedCaption);
+        kolib::ShowMessage(messages::kSettingsMissing, messages::kStartupFailedCaption);
         return false;
     }
     m_document.Reset();
     m_document.SetUnicode(true);
-    const bool loaded = result == CZipArchive::ReadResult::kOk &&
+    const bool loaded = result == kolib::file::CZipArchive::ReadResult::kOk &&
                         m_document.LoadData(reinterpret_cast<const char*>(text.data()), text.size()) >= 0;
     if (!loaded) {
         kolib::Log(kolib::kLogWarning, "settings: %s cannot be loaded", name.c_str());
-        ShowMessage(messages::kSettingsUnloadable, messages::kStartupFailedCaption);
+        kolib::ShowMessage(messages::kSettingsUnloadable, messages::kStartupFailedCaption);
         return false;
     }
     return true;
@@ -101,7 +103,7 @@ bool LauncherConfig::ParseSettings() {
         case CSettingsReader::Result::kOk:
             return true;
         case CSettingsReader::Result::kBadAesKeyLength:
-            ShowMessage(messages::kAesKeyLength, messages::kAesKeyLengthCaption);
+            kolib::ShowMessage(messages::kAesKeyLength, messages::kAesKeyLengthCaption);
             return false;
         case CSettingsReader::Result::kNoLinks:
             return false;
@@ -117,4 +119,4 @@ int LauncherConfig::GetInt(const char* section, const char* key, int fallback) c
     return CSettingsReader(m_document).GetInt(section, key, fallback);
 }
 
-}  // namespace app
+}  // namespace config

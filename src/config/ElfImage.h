@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace app {
+namespace config {
 
 // Where the executable image ends inside its file: the largest end of the ELF header, the program header
 // table, the section header table, any section that occupies file bytes and any segment. Whatever lies
@@ -11,4 +11,4 @@ namespace app {
 // either byte order) or a table lies outside them.
 std::optional<uint64_t> ComputeElfImageEnd(const uint8_t* data, uint64_t size);
 
-}  // namespace app
+}  // namespace config

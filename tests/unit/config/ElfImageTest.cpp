@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ElfImage.h"
+#include "config/ElfImage.h"
 #include "support/TestSupport.h"
 
-using app::ComputeElfImageEnd;
+using config::ComputeElfImageEnd;
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "app/LauncherConfig.h"
-#include "app/SettingsReader.h"
-#include "app/StartupMessages.h"
+#include "config/LauncherConfig.h"
+#include "config/SettingsReader.h"
+#include "config/StartupMessages.h"
 #include "support/TestSupport.h"
 
-using app::CSettingsReader;
-using app::Settings;
+using config::CSettingsReader;
+using config::Settings;
 using ::testing::ElementsAre;
 using testing_support::CCapturingMessageBox;
 using testing_support::CTempDir;
@@ -48,7 +48,7 @@ TEST(Settings, DefaultsWhenKeysAreAbsent) {
     EXPECT_EQ(s.suffix, "cbp,swf,zip,txt,dat");
     EXPECT_EQ(s.loginPhpName, "login.php");
     EXPECT_EQ(s.gameClientPhpName, "game_client.php");
-    EXPECT_EQ(s.aesKey, app::kDefaultAesKey);
+    EXPECT_EQ(s.aesKey, config::kDefaultAesKey);
     EXPECT_EQ(s.titleColor, 0xFFFFFF);
     EXPECT_EQ(s.minGameWidth, 800);
     EXPECT_EQ(s.minGameHeight, 600);
@@ -144,7 +144,7 @@ TEST(Settings, ListsHaveExactlyTheCountedEntries) {
     EXPECT_EQ(s.pictures[0].width, 0);
     EXPECT_EQ(s.pictures[1].count, 6);
     ASSERT_EQ(s.gameButtons.size(), 1u);
-    const app::GameButtonRecord& button = s.gameButtons[0];
+    const config::GameButtonRecord& button = s.gameButtons[0];
     EXPECT_EQ(button.type, 12);
     EXPECT_EQ(button.image, 3);
     EXPECT_EQ(button.color, 65280);
@@ -221,7 +221,7 @@ TEST(Settings, LoadingFromThePackage) {
         CTempDir dir;
         ASSERT_TRUE(testing_support::PackExecutable(dir / "exe", c.files));
         CCapturingMessageBox box;
-        app::LauncherConfig config;
+        config::LauncherConfig config;
         ASSERT_TRUE(config.OpenPackageFile(dir / "exe"));
         ASSERT_EQ(config.LoadSettingsText("config/cg.txt"), c.loads);
         if (c.loads) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace config {
 
 // One entry of the launcher's link list (section "link%d").
 struct LinkRecord {
@@ -95,4 +95,4 @@ struct Settings {
 inline constexpr const char* kDefaultAesKey = "XQRoundTable.bin";
 inline constexpr size_t kAesKeyLength = 16;
 
-}  // namespace app
+}  // namespace config

@@ -1,4 +1,4 @@
-#include "app/TextHelpers.h"
+#include "config/TextHelpers.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -9,7 +9,7 @@
 
 #include "base/string/Utf.h"
 
-namespace app {
+namespace config {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool WideToOem(const char* text, char* buffer, size_t size) {
     return true;
 }
 
-}  // namespace app
+}  // namespace config

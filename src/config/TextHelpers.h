@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace app {
+namespace config {
 
 // Converts a NUL-terminated 8-bit text into the program's display and path encoding (UTF-8), into one
 // shared buffer, and answers it. From UTF-8 (`utf8` true) invalid sequences become U+FFFD; otherwise
@@ -17,4 +17,4 @@ void ReleaseWideBuffer();
 // false, writing nothing, when the buffer of `size` bytes cannot hold the text and its terminator.
 bool WideToOem(const char* text, char* buffer, size_t size);
 
-}  // namespace app
+}  // namespace config

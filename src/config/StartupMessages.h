@@ -1,6 +1,6 @@
 #pragma once
 
-namespace app::messages {
+namespace config::messages {
 
 // The texts the user sees when start-up cannot go on. They are the program's own words and stay as
 // they are: operators and players recognise them.
@@ -14,4 +14,4 @@ inline constexpr const char* kSettingsUnloadable = "装载ini文件失败";
 inline constexpr const char* kAesKeyLength = "len error";
 inline constexpr const char* kAesKeyLengthCaption = "load fail";
 
-}  // namespace app::messages
+}  // namespace config::messages

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace platform::ui {
+namespace kolib {
 
 // How the program tells the user about a failure it cannot go on from: a plain box with a text and a
 // caption, no owner window. The window layer installs a real dialog; until then, and in the tool, the
@@ -27,4 +27,4 @@ void SetMessageBox(IMessageBox* box);
 // Shows a message through the installed box and writes it to the log as well.
 void ShowMessage(const std::string& text, const std::string& caption);
 
-}  // namespace platform::ui
+}  // namespace kolib

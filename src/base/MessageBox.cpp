@@ -1,10 +1,10 @@
-#include "platform/ui/MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <cstdio>
 
 #include "base/Log.h"
 
-namespace platform::ui {
+namespace kolib {
 
 namespace {
 
@@ -31,4 +31,4 @@ void ShowMessage(const std::string& text, const std::string& caption) {
     g_box->Show(text, caption);
 }
 
-}  // namespace platform::ui
+}  // namespace kolib

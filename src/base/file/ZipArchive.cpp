@@ -1,11 +1,11 @@
-#include "app/ZipArchive.h"
+#include "base/file/ZipArchive.h"
 
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace app {
+namespace kolib::file {
 
 namespace {
 
@@ -169,4 +169,4 @@ std::vector<std::string> CZipArchive::EntryNames() const {
     return names;
 }
 
-}  // namespace app
+}  // namespace kolib::file

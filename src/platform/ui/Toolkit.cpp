@@ -1,0 +1,67 @@
+#include "platform/ui/Toolkit.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/ui/Image.h"
+
+namespace platform::ui {
+
+namespace {
+
+// What the work area is taken to be when no monitor answers (no display, or one being set up).
+constexpr Rect kFallbackWorkArea{0, 0, 1024, 768};
+
+}  // namespace
+
+bool InitToolkit(int* argc, char*** argv) {
+    return gtk_init_check(argc, argv) != FALSE;
+}
+
+Rect GetWorkArea() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) {
+        return kFallbackWorkArea;
+    }
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor == nullptr) {
+        return kFallbackWorkArea;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return Rect{area.x, area.y, area.width, area.height};
+}
+
+bool IsScreenComposited() {
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen != nullptr && gdk_screen_is_composited(screen);
+}
+
+void SetDefaultWindowIcon(const CImage& icon) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(icon.Surface(), 0, 0, icon.Width(), icon.Height());
+    if (pixbuf != nullptr) {
+        gtk_window_set_default_icon(pixbuf);
+        g_object_unref(pixbuf);
+    }
+}
+
+void ProcessPendingEvents() {
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+    }
+}
+
+Point GetPointerPosition() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    Point point;
+    if (pointer != nullptr) {
+        gdk_device_get_position(pointer, nullptr, &point.x, &point.y);
+    }
+    return point;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+
+class CImage;
+
+// What the program asks of the window toolkit as a whole rather than of one window: start-up, the
+// screen, the pointer, the event queue.
+
+// Prepares the window toolkit; false when there is no display to show windows on.
+bool InitToolkit(int* argc, char*** argv);
+// The work area of the primary monitor (the screen less panels).
+Rect GetWorkArea();
+// Whether the screen blends per-pixel transparency (a compositor runs).
+bool IsScreenComposited();
+// The icon every window of the program shows in window lists and task bars.
+void SetDefaultWindowIcon(const CImage& icon);
+// Runs pending window events without blocking.
+void ProcessPendingEvents();
+// The pointer position on the screen.
+Point GetPointerPosition();
+
+}  // namespace platform::ui
