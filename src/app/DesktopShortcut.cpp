@@ -12,54 +12,13 @@
 #include "base/Log.h"
 #include "base/file/FileHelpers.h"
 #include "config/ProgramName.h"
+#include "platform/sys/DesktopEntry.h"
 
 namespace app {
 
 namespace {
 
 constexpr int kMaxLaunchersExamined = 1001;
-
-// Characters that make the desktop-entry format require quoting of an argument.
-bool NeedsQuoting(const std::string& text) {
-    return text.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
-}
-
-// The string-value escapes of the desktop-entry format.
-std::string EscapeStringValue(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string UnescapeStringValue(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char next = text[++i];
-            out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next == 's' ? ' ' : next;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // The Exec value of the [Desktop Entry] group of a launcher file; empty when there is none.
 std::string ReadExecValue(const std::string& path) {
@@ -83,62 +42,6 @@ std::string ReadExecValue(const std::string& path) {
 
 }  // namespace
 
-std::string DesktopExecValue(const std::string& path) {
-    std::string argument;
-    if (NeedsQuoting(path)) {
-        argument = "\"";
-        for (const char c : path) {
-            if (c == '"' || c == '`' || c == '$' || c == '\\') {
-                argument += '\\';
-            }
-            argument += c;
-        }
-        argument += "\"";
-    } else {
-        argument = path;
-    }
-    std::string withPercents;
-    for (const char c : argument) {
-        withPercents += c;
-        if (c == '%') {
-            withPercents += '%';
-        }
-    }
-    return EscapeStringValue(withPercents);
-}
-
-std::string DesktopExecTarget(const std::string& execValue) {
-    const std::string value = UnescapeStringValue(execValue);
-    std::string target;
-    size_t i = 0;
-    while (i < value.size() && value[i] == ' ') {
-        ++i;
-    }
-    if (i < value.size() && value[i] == '"') {
-        for (++i; i < value.size() && value[i] != '"'; ++i) {
-            if (value[i] == '\\' && i + 1 < value.size()) {
-                ++i;
-            }
-            target += value[i];
-        }
-        if (i >= value.size()) {
-            return {};  // no closing quote
-        }
-    } else {
-        for (; i < value.size() && value[i] != ' '; ++i) {
-            target += value[i];
-        }
-    }
-    std::string unpercented;
-    for (size_t k = 0; k < target.size(); ++k) {
-        unpercented += target[k];
-        if (target[k] == '%' && k + 1 < target.size() && target[k + 1] == '%') {
-            ++k;
-        }
-    }
-    return unpercented;
-}
-
 bool ShortcutExists(const std::string& targetPath, const std::string& desktopFolder) {
     DIR* folder = opendir(desktopFolder.c_str());
     if (folder == nullptr) {
@@ -154,7 +57,7 @@ bool ShortcutExists(const std::string& targetPath, const std::string& desktopFol
         if (++examined > kMaxLaunchersExamined) {
             break;
         }
-        if (DesktopExecTarget(ReadExecValue(desktopFolder + "/" + name)) == targetPath) {
+        if (platform::sys::DesktopExecTarget(ReadExecValue(desktopFolder + "/" + name)) == targetPath) {
             found = true;
             break;
         }
@@ -168,8 +71,8 @@ bool CreateShortcut(const std::string& targetPath, const std::string& linkPath, 
         std::ofstream file(linkPath, std::ios::trunc);
         file << "[Desktop Entry]\n"
              << "Type=Application\n"
-             << "Name=" << EscapeStringValue(name) << "\n"
-             << "Exec=" << DesktopExecValue(targetPath) << "\n"
+             << "Name=" << platform::sys::DesktopStringValue(name) << "\n"
+             << "Exec=" << platform::sys::DesktopExecValue(targetPath) << "\n"
              << "Terminal=false\n";
         if (!file) {
             return false;

@@ -4,14 +4,6 @@
 
 namespace app {
 
-// Writes a path as the program part of a desktop entry's Exec key: quoted when it holds a reserved
-// character, with the escapes of the desktop-entry format ("%" doubled, then the string-value escapes).
-std::string DesktopExecValue(const std::string& path);
-
-// The program that an Exec value starts (its first argument, quoting and escapes undone); empty when the
-// value cannot be read.
-std::string DesktopExecTarget(const std::string& execValue);
-
 // True when one of the first 1001 "*.desktop" files in `desktopFolder` starts `targetPath`.
 bool ShortcutExists(const std::string& targetPath, const std::string& desktopFolder);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "base/string/WebAddress.h"
 #include "embed/MovieCallProtocol.h"
 
 namespace embed {
@@ -17,7 +18,7 @@ MovieCommandDecision Decide(MovieAction action, std::string argument = {}) {
 }
 
 MovieCommandDecision ButtonUrl(MovieAction action, const std::string& url) {
-    if (!IsWebAddress(url)) {
+    if (!kolib::string::IsWebAddress(url)) {
         kolib::Log(kolib::kLogWarning, "movie: refused a button address that is not http or https: %s",
                    url.c_str());
         return Decide(MovieAction::kNothing);
@@ -77,17 +78,6 @@ MovieCommandDecision DispatchMovieCommand(const std::vector<std::string>& argume
         default:
             return Decide(MovieAction::kNothing);
     }
-}
-
-bool IsWebAddress(const std::string& address) {
-    auto startsWith = [&address](const char* prefix) {
-        const size_t n = std::strlen(prefix);
-        return address.size() > n && std::equal(prefix, prefix + n, address.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) ==
-                          std::tolower(static_cast<unsigned char>(b));
-               });
-    };
-    return startsWith("http://") || startsWith("https://");
 }
 
 }  // namespace embed

@@ -58,8 +58,4 @@ inline constexpr int kWindowEnterFullScreen = 5;
 MovieCommandDecision DispatchMovieCommand(const std::vector<std::string>& arguments,
                                           const MovieWindowState& window, const std::string& title);
 
-// True for an http:// or https:// address with something after the scheme (compared without regard to
-// case).
-bool IsWebAddress(const std::string& address);
-
 }  // namespace embed

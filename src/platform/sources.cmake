@@ -5,6 +5,7 @@ target_sources(launcher_core PRIVATE
     platform/sys/MappedFile.cpp
     platform/sys/Process.cpp
     platform/sys/KeyStore.cpp
+    platform/sys/DesktopEntry.cpp
     platform/sys/NetworkAdapter.cpp
     platform/flash/FlashValue.cpp
     platform/flash/InvokeXml.cpp

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/DesktopShortcut.h"
-#include "app/FileHelpers.h"
-#include "app/IniDocument.h"
 #include "base/Log.h"
+#include "base/file/FileHelpers.h"
+#include "base/file/IniDocument.h"
+#include "config/ProgramName.h"
+#include "platform/sys/DesktopEntry.h"
 
 namespace windows {
 
@@ -25,34 +26,10 @@ std::string WithOneTrailingSlash(std::string path) {
     return path + "/";
 }
 
-// The string-value escapes of the desktop-entry format, for the Name key.
-std::string DesktopStringValue(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string AutostartName(const std::string& executablePath) {
-    return app::ProgramName("", executablePath);
+    return config::ProgramName("", executablePath);
 }
 
 std::string ConfigHomeDirectory(const char* xdgConfigHome, const std::string& homeDirectory) {
@@ -70,8 +47,8 @@ std::string AutostartEntryPath(const std::string& configHome, const std::string&
 std::string AutostartEntryText(const std::string& executablePath) {
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
-    text += "Name=" + DesktopStringValue(AutostartName(executablePath)) + "\n";
-    text += "Exec=" + app::DesktopExecValue(executablePath) + " " + kAutorunArgument + "\n";
+    text += "Name=" + platform::sys::DesktopStringValue(AutostartName(executablePath)) + "\n";
+    text += "Exec=" + platform::sys::DesktopExecValue(executablePath) + " " + kAutorunArgument + "\n";
     text += "Terminal=false\n";
     return text;
 }
@@ -105,7 +82,7 @@ bool ToggleAutostart(bool on, const AutostartFiles& files) {
             kolib::LogError(errno, "autostart: cannot remove %s", files.entryPath.c_str());
         }
     } else {
-        app::CreateDirectoryTree(app::GetDirectoryPart(files.entryPath));
+        kolib::file::CreateDirectoryTree(kolib::file::GetDirectoryPart(files.entryPath));
         std::ofstream entry(files.entryPath, std::ios::trunc);
         entry << AutostartEntryText(files.executablePath);
         if (!entry) {

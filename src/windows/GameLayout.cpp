@@ -5,17 +5,17 @@ namespace windows {
 using platform::ui::Point;
 using platform::ui::Rect;
 
-const app::PictureRecord* FindPicture(const app::Settings& settings, int number) {
+const config::PictureRecord* FindPicture(const config::Settings& settings, int number) {
     if (number < 1 || static_cast<size_t>(number) > settings.pictures.size()) {
         return nullptr;
     }
     return &settings.pictures[static_cast<size_t>(number - 1)];
 }
 
-EdgeSizes EdgeSizesFromSettings(const app::Settings& settings) {
+EdgeSizes EdgeSizesFromSettings(const config::Settings& settings) {
     EdgeSizes edges;
     for (size_t i = 0; i < settings.edgeImage.size(); ++i) {
-        if (const app::PictureRecord* picture = FindPicture(settings, settings.edgeImage[i])) {
+        if (const config::PictureRecord* picture = FindPicture(settings, settings.edgeImage[i])) {
             edges.width[i] = picture->width;
             edges.height[i] = picture->height;
         }
@@ -57,17 +57,17 @@ Rect MovieRect(const EdgeSizes& e, DisplayState state, int w, int h) {
     return Rect{0, 0, w, h};
 }
 
-Rect TitleButtonRect(const app::GameButtonRecord& record, const app::PictureRecord& picture,
+Rect TitleButtonRect(const config::GameButtonRecord& record, const config::PictureRecord& picture,
                      const EdgeSizes& edges, bool maximised, int windowWidth) {
     const int x = windowWidth + record.x - (maximised ? 0 : edges.W(5));
     return Rect{x, record.y, picture.width, picture.height};
 }
 
-std::vector<TitleButtonPlan> PlanTitleButtons(const app::Settings& settings) {
+std::vector<TitleButtonPlan> PlanTitleButtons(const config::Settings& settings) {
     std::vector<TitleButtonPlan> plans;
     for (size_t j = 0; j < settings.gameButtons.size(); ++j) {
-        const app::GameButtonRecord& record = settings.gameButtons[j];
-        const app::PictureRecord* p = FindPicture(settings, record.image);
+        const config::GameButtonRecord& record = settings.gameButtons[j];
+        const config::PictureRecord* p = FindPicture(settings, record.image);
         if (p == nullptr) {
             continue;
         }
@@ -90,11 +90,11 @@ std::vector<TitleButtonPlan> PlanTitleButtons(const app::Settings& settings) {
     return plans;
 }
 
-Rect LogoRect(const app::Settings& settings, int logoWidth, int logoHeight) {
+Rect LogoRect(const config::Settings& settings, int logoWidth, int logoHeight) {
     return Rect{settings.logx, settings.logy, logoWidth, logoHeight};
 }
 
-Point TitleTextPosition(const app::Settings& settings) {
+Point TitleTextPosition(const config::Settings& settings) {
     return Point{settings.titlex, settings.titley};
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "platform/ui/Geometry.h"
 
 namespace windows {
@@ -44,10 +44,10 @@ struct EdgeSizes {
 
 // The sizes from the settings' edgeImage picture numbers. A number that names no picture record gives
 // an edge of size 0 (nothing is drawn there and nothing resizes by it) rather than a stray read.
-EdgeSizes EdgeSizesFromSettings(const app::Settings& settings);
+EdgeSizes EdgeSizesFromSettings(const config::Settings& settings);
 
 // The picture record with 1-based number `number`, or null when there is none.
-const app::PictureRecord* FindPicture(const app::Settings& settings, int number);
+const config::PictureRecord* FindPicture(const config::Settings& settings, int number);
 
 // One frame picture stretched onto its place, in client coordinates.
 struct EdgePlacement {
@@ -66,8 +66,9 @@ platform::ui::Rect MovieRect(const EdgeSizes& edges, DisplayState state, int wid
 // A title-bar button's place in a window `windowWidth` wide. The record's x is measured from the
 // window's right edge, inside the right frame edge unless maximised (no frame then); y from the top.
 // The size is the picture's.
-platform::ui::Rect TitleButtonRect(const app::GameButtonRecord& record, const app::PictureRecord& picture,
-                                   const EdgeSizes& edges, bool maximised, int windowWidth);
+platform::ui::Rect TitleButtonRect(const config::GameButtonRecord& record,
+                                   const config::PictureRecord& picture, const EdgeSizes& edges,
+                                   bool maximised, int windowWidth);
 
 // How a title-bar button is made from its record.
 struct TitleButtonPlan {
@@ -84,14 +85,14 @@ struct TitleButtonPlan {
 };
 
 // The buttons in record order; records whose image names no picture record make none.
-std::vector<TitleButtonPlan> PlanTitleButtons(const app::Settings& settings);
+std::vector<TitleButtonPlan> PlanTitleButtons(const config::Settings& settings);
 
 // The logo's rectangle for a picture of the given size.
-platform::ui::Rect LogoRect(const app::Settings& settings, int logoWidth, int logoHeight);
+platform::ui::Rect LogoRect(const config::Settings& settings, int logoWidth, int logoHeight);
 
 // The title text's top-left corner. The text is drawn in full from there, also when it is wider than
 // the title rectangle of the settings.
-platform::ui::Point TitleTextPosition(const app::Settings& settings);
+platform::ui::Point TitleTextPosition(const config::Settings& settings);
 
 // The window rectangle whose client area covers the primary screen from (0, 0): `window` and
 // `client` are the current window and client rectangles in screen coordinates.

@@ -4,7 +4,7 @@
 
 namespace windows {
 
-QuestionText GameQuestionText(GameQuestion question, const app::Settings& settings,
+QuestionText GameQuestionText(GameQuestion question, const config::Settings& settings,
                               const std::string& executablePath) {
     if (question == GameQuestion::kCacheCleaning) {
         return QuestionText{settings.clearFlashMsg, settings.clearFlashTitle};

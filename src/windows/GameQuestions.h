@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 namespace windows {
 
@@ -17,7 +17,7 @@ struct QuestionText {
 // Close and restart ask `closeMsg` under the confirmation caption (`initname`, or the executable's file
 // name without its directory and last extension); cache cleaning asks `clearFlashMsg` under
 // `clearFlashTitle`.
-QuestionText GameQuestionText(GameQuestion question, const app::Settings& settings,
+QuestionText GameQuestionText(GameQuestion question, const config::Settings& settings,
                               const std::string& executablePath);
 
 }  // namespace windows

@@ -16,6 +16,7 @@
 #include "embed/GameFrameCipher.h"
 #include "embed/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
+#include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/FileService.h"

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/Tick.h"
+#include "base/string/WebAddress.h"
 #include "platform/flash/FlashEngine.h"
 #include "platform/flash/HttpBridge.h"
 #include "platform/flash/InvokeXml.h"
@@ -421,7 +422,7 @@ int CFlashView::OnDecidePolicy(WebKitWebView*, void* decision, int type, CFlashV
     }
     // The control's page never goes elsewhere: a movie's getURL or navigateToURL opens web addresses
     // in the user's browser, as the Flash player outside a browser did.
-    if (platform::ui::IsWebAddress(address)) {
+    if (kolib::string::IsWebAddress(address)) {
         platform::ui::OpenWithDefaultHandler(address);
     } else {
         kolib::Log(kolib::kLogWarning,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/string/WebAddress.h"
 #include "platform/ui/DefaultHandler.h"
 
 namespace platform::flash {
@@ -54,7 +55,7 @@ void CHttpBridge::Forward(WebKitURISchemeRequest* request) {
     char* decoded = query != nullptr ? g_uri_unescape_string(query + 1, nullptr) : nullptr;
     const std::string address = decoded != nullptr ? decoded : "";
     g_free(decoded);
-    if (!platform::ui::IsWebAddress(address)) {
+    if (!kolib::string::IsWebAddress(address)) {
         kolib::Log(kolib::kLogWarning, "flash: the movie asked for %s; only http and https are fetched",
                    address.c_str());
         Fail(request, "only http and https addresses are fetched");

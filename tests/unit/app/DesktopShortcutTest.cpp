@@ -7,6 +7,7 @@
 
 #include "app/DesktopShortcut.h"
 #include "base/file/FileHelpers.h"
+#include "platform/sys/DesktopEntry.h"
 #include "support/TestSupport.h"
 
 using testing_support::CTempDir;
@@ -28,10 +29,10 @@ TEST(DesktopShortcut, ExecQuoting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(app::DesktopExecValue(c.path), c.exec);
-        EXPECT_EQ(app::DesktopExecTarget(c.exec), c.path);
+        EXPECT_EQ(platform::sys::DesktopExecValue(c.path), c.exec);
+        EXPECT_EQ(platform::sys::DesktopExecTarget(c.exec), c.path);
     }
-    EXPECT_EQ(app::DesktopExecTarget("/usr/bin/foo --bar %U"), "/usr/bin/foo");
+    EXPECT_EQ(platform::sys::DesktopExecTarget("/usr/bin/foo --bar %U"), "/usr/bin/foo");
 }
 
 TEST(DesktopShortcut, MadeOnceReplacedWhenItPointsElsewhereNeverFromTheDesktop) {

@@ -123,7 +123,7 @@ TEST(GameAutostart, AFailedWriteStillFlipsTheState) {
 }
 
 TEST(GameQuestions, CloseAndRestartUseTheConfirmationCaption) {
-    app::Settings settings;
+    config::Settings settings;
     settings.closeMsg = "Quit?";
     settings.clearFlashMsg = "Clean?";
     settings.clearFlashTitle = "Cache";

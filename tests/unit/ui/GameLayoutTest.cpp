@@ -13,8 +13,8 @@ using namespace windows;
 
 // A frame whose eight pictures all differ in size, so a mixed-up edge shows: corners 1/3/6/8, top 2,
 // left 4, right 5, bottom 7.
-app::Settings FrameSettings() {
-    app::Settings settings;
+config::Settings FrameSettings() {
+    config::Settings settings;
     settings.pictures = {
         {0, 0, 6, 30, 0, 0},       // 1 top-left corner: W1 = 6
         {0, 0, 1, 28, 0, 0},       // 2 top edge: H2 = 28
@@ -31,7 +31,7 @@ app::Settings FrameSettings() {
 }
 
 TEST(GameLayout, EdgeSizesComeFromTheNamedPictures) {
-    app::Settings settings = FrameSettings();
+    config::Settings settings = FrameSettings();
     settings.edgeImage[4] = 9;   // right edge from the button picture
     settings.edgeImage[6] = 0;   // no such picture
     settings.edgeImage[7] = 10;  // one past the last
@@ -84,9 +84,9 @@ TEST(GameLayout, MovieFillsTheInteriorOfEachState) {
 }
 
 TEST(GameLayout, ButtonsAreMeasuredFromTheRightEdge) {
-    const app::Settings settings = FrameSettings();
+    const config::Settings settings = FrameSettings();
     const EdgeSizes e = EdgeSizesFromSettings(settings);
-    const app::PictureRecord& picture = settings.pictures[8];
+    const config::PictureRecord& picture = settings.pictures[8];
     struct Case {
         int recordX;
         bool maximised;
@@ -101,7 +101,7 @@ TEST(GameLayout, ButtonsAreMeasuredFromTheRightEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        app::GameButtonRecord record;
+        config::GameButtonRecord record;
         record.x = c.recordX;
         record.y = 4;
         EXPECT_EQ(TitleButtonRect(record, picture, e, c.maximised, c.width), (Rect{c.x, 4, 24, 20}));
@@ -109,9 +109,9 @@ TEST(GameLayout, ButtonsAreMeasuredFromTheRightEdge) {
 }
 
 TEST(GameLayout, ButtonPlansTakeThreePicturesAndOnlyLinkTypesTheirUrl) {
-    app::Settings settings = FrameSettings();
+    config::Settings settings = FrameSettings();
     auto button = [](int type, int image) {
-        app::GameButtonRecord record;
+        config::GameButtonRecord record;
         record.type = type;
         record.image = image;
         record.url = "http://u/" + std::to_string(type);
@@ -144,7 +144,7 @@ TEST(GameLayout, ButtonPlansTakeThreePicturesAndOnlyLinkTypesTheirUrl) {
 }
 
 TEST(GameLayout, LogoTitleAndFullScreenRectangles) {
-    app::Settings settings;
+    config::Settings settings;
     settings.logx = 12;
     settings.logy = 3;
     settings.titlex = 140;
