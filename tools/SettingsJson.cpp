@@ -53,6 +53,7 @@ std::string SettingsToJson(const config::Settings& s, bool showSecrets) {
                                      {"clearFlashTitle", s.clearFlashTitle},
                                      {"clearFlashMsg", s.clearFlashMsg},
                                      {"versionUrl", s.versionUrl},
+                                     {"ipUrl", s.ipUrl},
                                      {"exeUrl", s.exeUrl},
                                      {"server", s.server},
                                      {"version", s.version},

@@ -9,6 +9,7 @@
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
 #include "prepare/FileService.h"
+#include "windows/GameDialog.h"
 #include "windows/LauncherTranslucentDlg.h"
 #include "windows/ProgramIcon.h"
 
@@ -86,14 +87,10 @@ void LauncherApp::SubmitRequest(int type, const std::string& url) {
 
 int LauncherApp::RunFrontEnd() {
     switch (m_decision.frontEnd) {
-        case FrontEnd::kGameWindow: {
+        case FrontEnd::kGameWindow:
             SetGameAddress(m_decision.gameAddress);
-            const std::string text =
-                "The game window is not part of this build yet. Game address: " + m_decision.gameAddress;
-            kolib::Log(kolib::kLogWarning, "front end: %s", text.c_str());
-            kolib::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
-            return 0;
-        }
+            kolib::Log(kolib::kLogInfo, "front end: game window");
+            return RunGameWindow();
         case FrontEnd::kFlashLauncher: {
             const std::string text = "The Flash launcher dialog is not part of this build yet.";
             kolib::Log(kolib::kLogWarning, "front end: %s", text.c_str());
@@ -124,6 +121,18 @@ void LauncherApp::SetGameAddress(const std::string& address) {
     kolib::Log(kolib::kLogInfo, "game address: %s", address.c_str());
 }
 
+int LauncherApp::RunGameWindow() {
+    if (!m_gameWindow) {
+        m_gameWindow = std::make_unique<windows::CGameDialog>(*this);
+        if (!m_gameWindow->Create()) {
+            kolib::Log(kolib::kLogWarning, "game window: built only in part");
+        }
+    }
+    const int result = m_gameWindow->Run();
+    kolib::Log(kolib::kLogInfo, "game window ended with %d", result);
+    return result;
+}
+
 int LauncherApp::RunGameFlow() {
     // The loading window and the game window come later; until then the flow has nothing to run.
     kolib::Log(kolib::kLogInfo,
@@ -145,6 +154,7 @@ int LauncherApp::ExitInstance() {
     if (m_router) {
         m_router->SetUpdater(nullptr);
     }
+    m_gameWindow.reset();
     m_updater.reset();
     m_launcher.reset();
     // The file service (when the game flow started it) goes before the HTTP client it downloads with.

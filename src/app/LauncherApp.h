@@ -9,11 +9,13 @@
 #include "app/Startup.h"
 #include "config/LauncherConfig.h"
 #include "platform/ui/Image.h"
+#include "windows/GameHost.h"
 #include "windows/LauncherHost.h"
 
 namespace windows {
 class CLauncherTranslucentDlg;
-}
+class CGameDialog;
+}  // namespace windows
 namespace platform::ui {
 class CGtkMessageBox;
 }
@@ -23,7 +25,7 @@ namespace app {
 // The application object: runs start-up, chooses and runs the front end, and holds the state the windows
 // share (game address, game parameters, CDN address, data directory, start-game flag, start-hidden
 // state). Exactly one exists, for the life of the process.
-class LauncherApp : public windows::ILauncherHost {
+class LauncherApp : public windows::ILauncherHost, public windows::IGameHost {
 public:
     static LauncherApp& Instance();
 
@@ -41,9 +43,9 @@ public:
     bool IsStartHidden() const override { return m_startHidden; }
     void SetStartHidden(bool hidden) override { m_startHidden = hidden; }
     void SetStartGame() { m_startGame = true; }
-    const std::string& GetDataDirectory() const { return m_dataDirectory; }
+    std::string GetDataDirectory() const override { return m_dataDirectory; }
     void SetGameParams(const std::string& text) { m_gameParams = text; }
-    const std::string& GetGameParams() const { return m_gameParams; }
+    std::string GetGameParams() const override { return m_gameParams; }
     void SetCdnAddress(const std::string& address) { m_cdnAddress = address; }
     const std::string& GetCdnAddress() const { return m_cdnAddress; }
     std::string GetExecutablePath() const override { return m_executablePath; }
@@ -57,12 +59,15 @@ private:
     // Answers false when start-up ends the process (its message has been shown).
     bool InitInstance(int argc, char** argv);
     int RunFrontEnd();
+    // Runs the game window, made on first use; answers its result.
+    int RunGameWindow();
     int ExitInstance();
 
     config::LauncherConfig m_config;
     std::unique_ptr<platform::ui::CGtkMessageBox> m_messageBox;
     std::unique_ptr<platform::ui::CImage> m_launcherPicture;
     std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;
+    std::unique_ptr<windows::CGameDialog> m_gameWindow;
     std::unique_ptr<CRequestRouter> m_router;
     std::unique_ptr<SelfUpdater> m_updater;
     FrontEndDecision m_decision;

@@ -66,6 +66,8 @@ struct Settings {
     std::string clearFlashTitle;
     std::string clearFlashMsg;
     std::string versionUrl;
+    // The page that tells the player's public address (between "[" and "]"); empty: no lookup.
+    std::string ipUrl;
     std::string exeUrl;
     int port = 80;
     std::string server;

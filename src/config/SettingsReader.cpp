@@ -104,6 +104,7 @@ CSettingsReader::Result CSettingsReader::Read(Settings& s) const {
     s.clearFlashMsg = Text(g, "clearFlashMsg", "", 128);
     s.closeMsg = Text(g, "closeMsg", "", 64);
     s.versionUrl = Text(g, "versionUrl", "", 128);
+    s.ipUrl = Text(g, "ipUrl", "", 128);
     s.exeUrl = Text(g, "exeUrl", "", 128);
     s.server = Text(g, "server", "", 64);
     s.version = Text(g, "version", "", 64);

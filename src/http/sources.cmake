@@ -1,3 +1,4 @@
 target_sources(launcher_core PRIVATE
     http/CurlHttpClient.cpp
+    http/PageFetch.cpp
 )

@@ -10,11 +10,13 @@ target_sources(launcher_ui PRIVATE
     platform/ui/GtkMessageBox.cpp
     platform/ui/TrayIcon.cpp
     platform/ui/GlobalHotKey.cpp
+    platform/ui/FramedWindow.cpp
     platform/ui/PopupMenu.cpp
     platform/ui/Timer.cpp
     platform/ui/DefaultHandler.cpp
     platform/web/WebView.cpp
     platform/web/EngineVersion.cpp
+    platform/web/WebsiteData.cpp
 )
 # The Flash control: Ruffle in a web view, its socket relay and HTTP bridge (WebKitGTK, libsoup).
 target_sources(launcher_ui PRIVATE

@@ -8,6 +8,8 @@ target_sources(launcher_ui PRIVATE
     windows/TitleDrag.cpp
     windows/GameAutostart.cpp
     windows/GameQuestions.cpp
+    windows/GameMenu.cpp
+    windows/GameDialog.cpp
     windows/ProgramIcon.cpp
     windows/LauncherStandardDlg.cpp
     windows/LauncherTranslucentDlg.cpp

@@ -10,62 +10,8 @@ shots="$3"
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
-work="$(mktemp -d)"
-pids=()
-nginx_pid_file="$work/nginx.pid"
-failures=0
-passes=0
+source "$(dirname "$0")/e2e_lib.sh"
 
-cleanup() {
-    set +e
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    [ -f "$nginx_pid_file" ] && kill "$(cat "$nginx_pid_file")" 2>/dev/null
-    sleep 0.3
-    for pid in "${pids[@]}"; do
-        kill -9 "$pid" 2>/dev/null
-    done
-    [ -n "${E2E_KEEP:-}" ] && echo "e2e: kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-
-say() { echo "e2e: $*"; }
-check() {  # check NAME CONDITION-COMMAND...
-    local name="$1"
-    shift
-    if "$@"; then
-        say "ok   - $name"
-        passes=$((passes + 1))
-    else
-        say "FAIL - $name"
-        failures=$((failures + 1))
-    fi
-}
-
-# Waits up to $2 seconds for a line matching $1 in the client's log.
-wait_log() {
-    local pattern="$1" limit="${2:-20}" i
-    for ((i = 0; i < limit * 10; i++)); do
-        grep -q -- "$pattern" "$log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {  # waits for a process to end; answers its exit code through $exit_code
-    local pid="$1" limit="${2:-10}" i
-    for ((i = 0; i < limit * 10; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && exit_code=0 || exit_code=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-# The colour (RRGGBB) of one pixel of a screenshot.
-pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6; }
-shot() { import -display "$DISPLAY" -window root "$shots/$1"; }
 # Screen position of the launcher's picture window.
 window_origin() {
     local id
@@ -77,46 +23,13 @@ window_origin() {
 }
 visible_windows() { xdotool search --onlyvisible --name '^E2E Launcher$' 2>/dev/null | wc -l; }
 
-# --- the display ---------------------------------------------------------------------------------------
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
-say "display $DISPLAY"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.7
-# A desktop colour of its own, so see-through pixels can be told from black ones.
-xsetroot -solid '#336633'
-
-# --- the default handler records what it is asked to open ---------------------------------------------
-opened="$work/opened.txt"
-cat >"$work/recorder.sh" <<REC
-#!/bin/sh
-printf '%s\n' "\$1" >> "$opened"
-REC
-chmod +x "$work/recorder.sh"
-cat >"$XDG_DATA_HOME/applications/e2e-recorder.desktop" <<DESK
-[Desktop Entry]
-Type=Application
-Name=E2E recorder
-Exec=$work/recorder.sh %u
-MimeType=x-scheme-handler/http;x-scheme-handler/https;
-DESK
-cat >"$XDG_CONFIG_HOME/mimeapps.list" <<MIME
-[Default Applications]
-x-scheme-handler/http=e2e-recorder.desktop
-x-scheme-handler/https=e2e-recorder.desktop
-MIME
+# --- the display, and a default handler that records what it is asked to open ------------------------
+start_desktop
+record_opened_addresses
 
 # --- the operator's web server ---------------------------------------------------------------------------
 site="$work/site"
-mkdir -p "$site" "$work/nginx-temp"
+mkdir -p "$site"
 cat >"$site/index.html" <<'HTML'
 <!DOCTYPE html>
 <html><head><meta charset="utf-8"></head>
@@ -131,38 +44,12 @@ cat >"$site/index.html" <<'HTML'
 HTML
 head -c 150000 /dev/zero >"$site/slow.bin"
 : >"$site/probe"
-port=""
-for attempt in 1 2 3 4 5; do
-    candidate=$((20000 + (RANDOM % 20000)))
-    cat >"$work/nginx.conf" <<CONF
-worker_processes 1;
-pid $nginx_pid_file;
-error_log $work/nginx-error.log;
-$( [ "$(id -u)" -eq 0 ] && echo "user root;" )
-events { worker_connections 64; }
-http {
-    access_log $work/access.log;
-    client_body_temp_path $work/nginx-temp; proxy_temp_path $work/nginx-temp;
-    fastcgi_temp_path $work/nginx-temp; uwsgi_temp_path $work/nginx-temp; scgi_temp_path $work/nginx-temp;
-    types { text/html html; }
-    server {
-        listen 127.0.0.1:$candidate;
-        root $site;
+start_nginx "$site" '
         # The page keeps loading for about three seconds: the loading text can be seen meanwhile.
         location = /slow.bin { limit_rate 50k; }
         location /probe { try_files /probe =404; }
         location /startgame { return 200 "game"; }
-        location /opened { return 200 "opened"; }
-    }
-}
-CONF
-    if nginx -c "$work/nginx.conf" -e "$work/nginx-error.log" 2>/dev/null; then
-        port=$candidate
-        break
-    fi
-done
-[ -n "$port" ] || { say "nginx did not start"; cat "$work/nginx-error.log"; exit 1; }
-say "nginx on 127.0.0.1:$port"
+        location /opened { return 200 "opened"; }'
 
 # --- the package ------------------------------------------------------------------------------------------
 pkg="$work/package"

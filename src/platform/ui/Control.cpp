@@ -71,6 +71,16 @@ void CControl::SetVisible(bool visible) {
     }
 }
 
+void CControl::SetBounds(const Rect& bounds) {
+    if (m_widget == nullptr || m_parent == nullptr || bounds == m_bounds) {
+        return;
+    }
+    m_bounds = bounds;
+    gtk_widget_set_size_request(m_widget, bounds.width, bounds.height);
+    gtk_fixed_move(GTK_FIXED(m_parent->Container()), m_widget, bounds.x, bounds.y);
+    m_parent->UpdateShape();
+}
+
 bool CControl::IsVisible() const {
     return m_widget != nullptr && gtk_widget_get_visible(m_widget);
 }

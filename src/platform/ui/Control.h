@@ -31,6 +31,8 @@ public:
     Rect GetBounds() const { return m_bounds; }
 
     void SetVisible(bool visible);
+    // Moves and sizes the control within its window.
+    void SetBounds(const Rect& bounds);
     bool IsVisible() const;
     void DestroyControl();
 

@@ -17,20 +17,36 @@ bool InitToolkit(int* argc, char*** argv) {
     return gtk_init_check(argc, argv) != FALSE;
 }
 
-Rect GetWorkArea() {
+namespace {
+
+GdkMonitor* PrimaryMonitor() {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) {
-        return kFallbackWorkArea;
+        return nullptr;
     }
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr) {
-        monitor = gdk_display_get_monitor(display, 0);
-    }
+    return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+}
+
+}  // namespace
+
+Rect GetWorkArea() {
+    GdkMonitor* monitor = PrimaryMonitor();
     if (monitor == nullptr) {
         return kFallbackWorkArea;
     }
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
+    return Rect{area.x, area.y, area.width, area.height};
+}
+
+Rect GetScreenArea() {
+    GdkMonitor* monitor = PrimaryMonitor();
+    if (monitor == nullptr) {
+        return kFallbackWorkArea;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
     return Rect{area.x, area.y, area.width, area.height};
 }
 

@@ -11,6 +11,8 @@ class CImage;
 
 // Prepares the window toolkit; false when there is no display to show windows on.
 bool InitToolkit(int* argc, char*** argv);
+// The primary screen, panels included.
+Rect GetScreenArea();
 // The work area of the primary monitor (the screen less panels).
 Rect GetWorkArea();
 // Whether the screen blends per-pixel transparency (a compositor runs).

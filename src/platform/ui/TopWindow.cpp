@@ -33,6 +33,29 @@ KeyCode TranslateKey(guint keyval) {
     return KeyCode::kOther;
 }
 
+// The surface controls are placed on: a fixed container that asks for no room of its own. A plain one
+// asks for the extent of its children, so a window could never be made smaller than where its controls
+// lie at the moment (or than a control placed beyond its edge); the window's own size decides instead.
+struct ControlSurface {
+    GtkFixed parent;
+};
+struct ControlSurfaceClass {
+    GtkFixedClass parentClass;
+};
+G_DEFINE_TYPE(ControlSurface, control_surface, GTK_TYPE_FIXED)
+
+void AskForNoRoom(GtkWidget* /*widget*/, gint* minimum, gint* natural) {
+    *minimum = 1;
+    *natural = 1;
+}
+
+void control_surface_class_init(ControlSurfaceClass* cls) {
+    GTK_WIDGET_CLASS(cls)->get_preferred_width = AskForNoRoom;
+    GTK_WIDGET_CLASS(cls)->get_preferred_height = AskForNoRoom;
+}
+
+void control_surface_init(ControlSurface* /*surface*/) {}
+
 }  // namespace
 
 CTopWindow::CTopWindow() = default;
@@ -82,7 +105,7 @@ bool CTopWindow::CreateWindow(const WindowOptions& options) {
     gtk_window_set_default_size(window, std::max(1, m_bounds.width), std::max(1, m_bounds.height));
     gtk_window_move(window, m_bounds.x, m_bounds.y);
 
-    m_fixed = gtk_fixed_new();
+    m_fixed = GTK_WIDGET(g_object_new(control_surface_get_type(), nullptr));
     gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
     gtk_widget_show(m_fixed);
 

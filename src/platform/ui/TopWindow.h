@@ -152,6 +152,7 @@ private:
     // The native window and the surface its controls are placed on, for the platform classes that work
     // on them directly; the rest of the program only sees this class.
     friend class CControl;
+    friend class CFramedWindow;
     friend bool AskOkCancel(CTopWindow* owner, const std::string& text, const std::string& caption);
     GtkWidget* Widget() const { return m_window; }
     GtkWidget* Container() const { return m_fixed; }

@@ -1,0 +1,577 @@
+#include "windows/GameDialog.h"
+
+#include <cstdlib>
+
+#include "base/Log.h"
+#include "base/Tick.h"
+#include "base/file/FileHelpers.h"
+#include "embed/MachineInfo.h"
+#include "embed/MovieCallProtocol.h"
+#include "embed/MovieCommand.h"
+#include "http/PageFetch.h"
+#include "platform/sys/NetworkAdapter.h"
+#include "platform/sys/Process.h"
+#include "platform/sys/SpecialFolders.h"
+#include "platform/ui/GtkMessageBox.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toolkit.h"
+#include "platform/web/WebsiteData.h"
+#include "prepare/SessionProtocol.h"
+#include "windows/GameAutostart.h"
+#include "windows/GameFrameHitTest.h"
+#include "windows/GameMenu.h"
+#include "windows/GameQuestions.h"
+#include "windows/ProgramIcon.h"
+
+namespace windows {
+
+using platform::ui::Rect;
+
+namespace {
+
+constexpr int kTrayIconId = 128;
+constexpr int kTrayMenuClose = 2;
+constexpr unsigned kAttentionIntervalMs = 1000;
+// The outside-address page must not hold the window up for long.
+constexpr long kOutsideAddressTimeoutMs = 3000;
+const platform::ui::FontSpec kTitleFont{14, true};
+
+// Colours of the settings are Windows colour values: red in the low byte.
+uint32_t RgbFromColourValue(int value) {
+    const auto v = static_cast<uint32_t>(value);
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+platform::ui::ResizeEdge EdgeOf(FrameHit hit) {
+    switch (hit) {
+        case FrameHit::kLeft: return platform::ui::ResizeEdge::kLeft;
+        case FrameHit::kRight: return platform::ui::ResizeEdge::kRight;
+        case FrameHit::kTop: return platform::ui::ResizeEdge::kTop;
+        case FrameHit::kTopLeft: return platform::ui::ResizeEdge::kTopLeft;
+        case FrameHit::kTopRight: return platform::ui::ResizeEdge::kTopRight;
+        case FrameHit::kBottom: return platform::ui::ResizeEdge::kBottom;
+        case FrameHit::kBottomLeft: return platform::ui::ResizeEdge::kBottomLeft;
+        default: return platform::ui::ResizeEdge::kBottomRight;
+    }
+}
+
+platform::ui::CursorShape ShapeOf(FrameCursor cursor) {
+    switch (cursor) {
+        case FrameCursor::kSizeHorizontal: return platform::ui::CursorShape::kSizeHorizontal;
+        case FrameCursor::kSizeVertical: return platform::ui::CursorShape::kSizeVertical;
+        case FrameCursor::kSizeFallingDiagonal: return platform::ui::CursorShape::kSizeFallingDiagonal;
+        case FrameCursor::kSizeRisingDiagonal: return platform::ui::CursorShape::kSizeRisingDiagonal;
+        default: return platform::ui::CursorShape::kArrow;
+    }
+}
+
+std::vector<int> ButtonTypes(const std::vector<TitleButtonPlan>& plans) {
+    std::vector<int> types;
+    for (const TitleButtonPlan& plan : plans) {
+        types.push_back(plan.type);
+    }
+    return types;
+}
+
+}  // namespace
+
+CGameDialog::CGameDialog(IGameHost& host)
+    : m_host(host), m_settings(host.GetSettings()), m_plans(PlanTitleButtons(m_settings)),
+      m_state(CTitleBarButtons(ButtonTypes(m_plans))) {}
+
+CGameDialog::~CGameDialog() {
+    m_attention.Stop();
+    m_hotKey.Unregister();
+    if (m_tray) {
+        m_tray->Remove();
+    }
+    m_buttons.clear();
+    m_flash.reset();
+    DestroyWindow();
+}
+
+bool CGameDialog::Create() {
+    m_workArea = platform::ui::GetWorkArea();
+    if (!CreateFramedWindow({m_workArea, m_settings.title})) {
+        return false;
+    }
+    Show();
+    m_hotKey.Register(platform::ui::CGlobalHotKey::Key::kHome, [this] { OnHotKey(); });
+    const TrackSize minimum = MinimumTrackSize(m_settings.minGameWidth, m_settings.minGameHeight, m_workArea);
+    SetMinimumSize(minimum.width, minimum.height);
+    SetTitle(m_settings.title);
+    // Each step needs the one before; where one fails, the window stays as far as it got.
+    if (!BuildFrame() || !BuildMovie() || !BuildButtons() || !BuildLogo()) {
+        Invalidate();
+        return false;
+    }
+    m_title = m_settings.title;
+    m_titlePosition = TitleTextPosition(m_settings);
+    m_titleColour = RgbFromColourValue(m_settings.titleColor);
+    m_showTitle = true;
+    m_autostart = ReadAutostartMirror(AutostartMirror());
+    m_initialised = true;
+    Maximise();
+    CallMovie(embed::BuildInitGameParamsCall(m_host.GetGameParams()));
+    return true;
+}
+
+int CGameDialog::Run() {
+    return RunModal();
+}
+
+bool CGameDialog::BuildFrame() {
+    m_sheet = m_host.LoadPackageImage("config/style.png");
+    if (!m_sheet) {
+        return false;
+    }
+    m_edges = EdgeSizesFromSettings(m_settings);
+    for (int n = 1; n <= 8; ++n) {
+        if (const config::PictureRecord* p = FindPicture(m_settings, m_settings.edgeImage[n - 1])) {
+            m_edgeImages[n - 1] = m_sheet->Crop(p->x, p->y, p->width, p->height);
+        }
+    }
+    Invalidate();
+    return true;
+}
+
+bool CGameDialog::BuildMovie() {
+    const Rect movie = MovieRect(m_edges, DisplayState::kNormal, m_workArea.width, m_workArea.height);
+    m_flash = m_host.TakeWarmFlash();
+    const bool created = m_flash ? m_flash->Adopt(true, movie, this, kGameMovieId)
+                                 : (m_flash = std::make_unique<embed::CShockwaveFlash>(),
+                                    m_flash->Create("", true, movie, this, kGameMovieId));
+    if (!created) {
+        kolib::LogError(0, "game window: no Flash player");
+        m_flash.reset();
+        return false;
+    }
+    // The movie's sockets may reach the file service on any port it may have taken.
+    const int port = m_host.GetFileServicePort() > 0 ? m_host.GetFileServicePort() : m_settings.connectPort;
+    m_flash->Control().AllowSocketPorts(m_settings.connectPort, prepare::kPortsTried);
+    if (port != m_settings.connectPort) {
+        m_flash->Control().AllowSocketPorts(port, 1);
+    }
+    embed::LoadGameFrame(m_flash.get(), m_host.GetDataDirectory() + m_settings.swf, m_settings.aesKey.c_str());
+    return true;
+}
+
+bool CGameDialog::BuildButtons() {
+    for (const TitleButtonPlan& plan : m_plans) {
+        const config::GameButtonRecord& record = m_settings.gameButtons[plan.record];
+        const Rect provisional{m_workArea.Right() + record.x, m_workArea.y + record.y, plan.normal.width,
+                               plan.normal.height};
+        auto button = std::make_unique<skin::CxSkinButton>();
+        if (!button->Create(this, plan.caption, provisional, plan.controlId, !plan.startsHidden)) {
+            return false;
+        }
+        auto cut = [this](const Rect& r) { return m_sheet->Crop(r.x, r.y, r.width, r.height); };
+        button->SetButtonType(plan.type);
+        button->SetStateImages(cut(plan.normal), cut(plan.pressed), cut(plan.hover), nullptr, nullptr, nullptr,
+                               skin::CxSkinButton::kDrawNatural);
+        if (!plan.url.empty()) {
+            button->SetLinkUrl(plan.url);
+        }
+        button->SetCaptionColor(RgbFromColourValue(static_cast<int>(plan.captionColour)));
+        button->SetRecordIndex(static_cast<int>(plan.record));
+        if (!record.tips.empty()) {
+            button->SetToolTipText(record.tips);
+        }
+        m_buttons.push_back(std::move(button));
+    }
+    return true;
+}
+
+bool CGameDialog::BuildLogo() {
+    m_logo = m_host.LoadPackageImage("config/logo.png");
+    if (!m_logo) {
+        return false;
+    }
+    m_logoRect = LogoRect(m_settings, m_logo->Width(), m_logo->Height());
+    return true;
+}
+
+skin::CxSkinButton* CGameDialog::FindButtonByType(int type) {
+    const auto index = m_state.Buttons().FindButtonByType(type);
+    return index && *index < m_buttons.size() ? m_buttons[*index].get() : nullptr;
+}
+
+void CGameDialog::ApplyButtonVisibility() {
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->SetVisible(m_state.Buttons().IsVisible(i));
+    }
+}
+
+void CGameDialog::LayoutChildren() {
+    const Rect bounds = GetBounds();
+    const bool maximised = m_state.IsMaximised() && !m_state.IsFullScreen();
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        const config::GameButtonRecord& record = m_settings.gameButtons[m_plans[i].record];
+        if (const config::PictureRecord* picture = FindPicture(m_settings, record.image)) {
+            m_buttons[i]->SetBounds(TitleButtonRect(record, *picture, m_edges, maximised, bounds.width));
+        }
+    }
+    if (m_flash) {
+        m_flash->Control().SetBounds(MovieRect(m_edges, m_state.State(), bounds.width, bounds.height));
+    }
+    Invalidate();
+}
+
+void CGameDialog::OnPaint(cairo_t* cr) {
+    if (m_state.IsFullScreen()) {
+        return;
+    }
+    const Rect bounds = GetBounds();
+    for (const EdgePlacement& edge : FrameEdges(m_edges, m_state.State(), bounds.width, bounds.height)) {
+        const platform::ui::CImage* image = m_edgeImages[edge.image - 1].get();
+        if (image == nullptr || edge.rect.Empty()) {
+            continue;
+        }
+        // Stretched over its place, copied opaque.
+        cairo_save(cr);
+        cairo_rectangle(cr, edge.rect.x, edge.rect.y, edge.rect.width, edge.rect.height);
+        cairo_clip(cr);
+        cairo_translate(cr, edge.rect.x, edge.rect.y);
+        cairo_scale(cr, static_cast<double>(edge.rect.width) / image->Width(),
+                    static_cast<double>(edge.rect.height) / image->Height());
+        cairo_set_source_surface(cr, image->Surface(), 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    if (m_logo && m_state.IsLogoVisible()) {
+        cairo_set_source_surface(cr, m_logo->Surface(), m_logoRect.x, m_logoRect.y);
+        cairo_paint(cr);
+    }
+    if (m_showTitle) {
+        platform::ui::DrawTextAt(cr, m_title, kTitleFont, m_titlePosition.x, m_titlePosition.y, m_titleColour,
+                                 nullptr);
+    }
+}
+
+void CGameDialog::OnResized(int /*width*/, int /*height*/) {
+    if (m_initialised && !m_state.IsFullScreen()) {
+        LayoutChildren();
+    }
+}
+
+void CGameDialog::OnMouseDown(const platform::ui::MouseEvent& event) {
+    if (event.button != 1) {
+        return;
+    }
+    const FrameHit hit = HitTestFrame(m_edges, m_state.State(), GetBounds(), {event.rootX, event.rootY});
+    if (StartsResize(hit)) {
+        BeginResize(EdgeOf(hit), event);
+    }
+}
+
+void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at, const platform::ui::PointerState& state) {
+    const Rect bounds = GetBounds();
+    SetCursorShape(ShapeOf(CursorForHit(HitTestFrame(m_edges, m_state.State(), bounds, {at.rootX, at.rootY}))));
+    PointerKeys keys;
+    keys.left = state.left;
+    keys.right = state.right;
+    keys.middle = state.middle;
+    keys.extra = state.extra;
+    keys.shift = state.shift;
+    keys.ctrl = state.ctrl;
+    if (m_drag.MouseMove({at.x, at.y}, keys, m_state.State(), m_edges.TitleStripHeight())) {
+        // The grab point stays under the pointer: place the window from the pointer's screen position,
+        // which does not depend on moves the window system has not carried out yet.
+        const platform::ui::Point grab = m_drag.GrabPoint();
+        Move(at.rootX - grab.x, at.rootY - grab.y);
+    }
+}
+
+void CGameDialog::OnDoubleClick(const platform::ui::MouseEvent& event) {
+    if (IsTitleStripDoubleClick(event.rootY, GetBounds().y, m_edges.TitleStripHeight(), m_state.IsFullScreen())) {
+        m_state.IsMaximised() ? Restore() : Maximise();
+    }
+}
+
+bool CGameDialog::OnRightButton(bool down, const platform::ui::MouseEvent& event) {
+    if (const auto report = CGameInputFilter::RightButtonReport(down, {event.rootX, event.rootY})) {
+        CallMovie(*report);
+    }
+    return true;  // the movie's own menu never opens
+}
+
+bool CGameDialog::OnKeyDown(const platform::ui::KeyEvent& key) {
+    const KeyDecision decision = m_input.KeyDown(key, static_cast<uint32_t>(kolib::GetTickMs()));
+    if (decision.route == KeyRoute::kReportToMovie) {
+        CallMovie(embed::BuildFunctionKeyReport(decision.functionKeyIndex));
+        return true;
+    }
+    // Enter and Escape are no dialog keys here: they go on to the movie like every other key.
+    return false;
+}
+
+void CGameDialog::OnKeyUp() {
+    m_input.KeyUp();
+}
+
+void CGameDialog::OnMinimisedChanged(bool minimised) {
+    if (!minimised) {
+        m_state.SystemRestore();
+        m_attention.Stop();
+        SetUrgent(false);
+    }
+}
+
+void CGameDialog::OnCommand(int id) {
+    switch (id - kTitleButtonIdBase) {
+        case kButtonClose: ConfirmClose(); break;
+        case kButtonMaximise: Maximise(); break;
+        case kButtonMinimise:
+            m_state.MinimiseByButton();
+            Minimise();
+            break;
+        case kButtonBossKey: HideToTray(); break;
+        case kButtonRestore: Restore(); break;
+        case kButtonSettingsMenu: ShowSettingsMenu(); break;
+        default: break;  // link buttons open their address themselves
+    }
+}
+
+void CGameDialog::ShowSettingsMenu() {
+    skin::CxSkinButton* button = FindButtonByType(kButtonSettingsMenu);
+    if (button == nullptr) {
+        return;
+    }
+    const Rect at = button->GetBounds();
+    const Rect window = GetBounds();
+    platform::ui::ShowPopupMenuAt(window.x + at.x, window.y + at.Bottom() + 1, BuildGameMenu(m_settings, m_autostart),
+                                  [this](int chosen) {
+                                      switch (chosen) {
+                                          case kMenuRestart: ConfirmRestart(); break;
+                                          case kMenuCleanCache: ConfirmCacheCleaning(); break;
+                                          case kMenuFullScreen:
+                                              m_state.IsFullScreen() ? LeaveFullScreen() : EnterFullScreen();
+                                              break;
+                                          case kMenuAutostart: ToggleAutostart(); break;
+                                          default: break;
+                                      }
+                                  });
+}
+
+void CGameDialog::ConfirmClose() {
+    const QuestionText question = GameQuestionText(GameQuestion::kClose, m_settings, m_host.GetExecutablePath());
+    if (!platform::ui::AskOkCancel(this, question.text, question.caption)) {
+        return;
+    }
+    if (m_flash && m_flash->IsPlaying()) {
+        m_flash->Stop();
+    }
+    Finish();
+}
+
+void CGameDialog::ConfirmRestart() {
+    const QuestionText question = GameQuestionText(GameQuestion::kRestart, m_settings, m_host.GetExecutablePath());
+    if (platform::ui::AskOkCancel(this, question.text, question.caption)) {
+        StartNewInstance();
+        Finish();
+    }
+}
+
+void CGameDialog::ConfirmCacheCleaning() {
+    const QuestionText question =
+        GameQuestionText(GameQuestion::kCacheCleaning, m_settings, m_host.GetExecutablePath());
+    if (platform::ui::AskOkCancel(this, question.text, question.caption)) {
+        platform::web::ClearWebsiteData();
+    }
+}
+
+std::string CGameDialog::AutostartMirror() const {
+    return AutostartMirrorPath(kolib::file::GetDirectoryPart(m_host.GetExecutablePath()),
+                               platform::sys::GetDesktopDirectory(), platform::sys::GetHomeDirectory());
+}
+
+void CGameDialog::ToggleAutostart() {
+    AutostartFiles files;
+    files.executablePath = m_host.GetExecutablePath();
+    files.entryPath = AutostartEntryPath(ConfigHomeDirectory(std::getenv("XDG_CONFIG_HOME"),
+                                                             platform::sys::GetHomeDirectory()),
+                                         files.executablePath);
+    files.mirrorPath = AutostartMirror();
+    m_autostart = windows::ToggleAutostart(m_autostart, files);
+}
+
+void CGameDialog::Maximise() {
+    Place(m_state.Maximise(GetBounds(), m_workArea));
+    ApplyButtonVisibility();
+    LayoutChildren();
+}
+
+void CGameDialog::Restore() {
+    Place(m_state.Restore(m_workArea, m_settings.minGameWidth, m_settings.minGameHeight));
+    ApplyButtonVisibility();
+    LayoutChildren();
+}
+
+void CGameDialog::EnterFullScreen() {
+    const Rect screen = platform::ui::GetScreenArea();
+    const Rect full = m_state.EnterFullScreen(GetBounds(), screen);
+    ApplyButtonVisibility();
+    if (m_flash) {
+        m_flash->Control().SetBounds({0, 0, full.width, full.height});
+    }
+    // The window manager's full-screen state puts the window above every panel; the placement keeps the
+    // same geometry where there is no window manager.
+    SetFullScreen(true);
+    Place(full);
+    Invalidate();
+}
+
+void CGameDialog::LeaveFullScreen() {
+    const CGameDisplayState::LeaveFullScreenMoves moves =
+        m_state.LeaveFullScreen(m_workArea, m_settings.minGameWidth, m_settings.minGameHeight);
+    SetFullScreen(false);
+    Place(moves.final);
+    ApplyButtonVisibility();
+    LayoutChildren();
+}
+
+void CGameDialog::HideToTray() {
+    if (!m_tray) {
+        m_tray = platform::ui::CreateTrayIcon();
+        m_icon = MakeProgramIcon();
+    }
+    if (!m_tray->IsAdded() && m_icon) {
+        m_tray->Add(kTrayIconId, *m_icon, m_settings.notityTitle,
+                    [this](int iconId, platform::ui::TrayMouse mouse) {
+                        if (iconId == kTrayIconId) {
+                            OnTrayMouse(mouse);
+                        }
+                    });
+    }
+    Hide();
+    m_state.HideToTray();
+}
+
+void CGameDialog::ShowFromTray() {
+    Show();
+    Raise();
+}
+
+void CGameDialog::OnTrayMouse(platform::ui::TrayMouse mouse) {
+    switch (mouse) {
+        case platform::ui::TrayMouse::kLeftUp:
+        case platform::ui::TrayMouse::kLeftDoubleClick:
+            if (m_state.OnTrayClick() == CGameDisplayState::TrayClickAction::kShowWindow) {
+                ShowFromTray();
+            } else {
+                Hide();
+            }
+            break;
+        case platform::ui::TrayMouse::kRightUp: {
+            const platform::ui::Point at = platform::ui::GetPointerPosition();
+            platform::ui::ShowPopupMenuAt(
+                at.x, at.y, {{kTrayMenuClose, m_settings.notifyCloseTitle}},
+                [this](int chosen) {
+                    if (chosen == kTrayMenuClose) {
+                        ConfirmClose();
+                    }
+                },
+                [this] {
+                    if (m_tray) {
+                        m_tray->Remove();
+                    }
+                });
+            break;
+        }
+        default: break;
+    }
+}
+
+void CGameDialog::OnHotKey() {
+    if (m_state.OnHotKey() == CGameDisplayState::HotKeyAction::kShowWindow) {
+        ShowFromTray();
+    } else {
+        HideToTray();
+    }
+}
+
+void CGameDialog::CallMovie(const std::string& request) {
+    if (m_flash) {
+        m_flash->CallFunction(request);  // the movie's answer is not used
+    }
+}
+
+void CGameDialog::OnFlashCall(int controlId, const std::string& request) {
+    if (controlId != kGameMovieId) {
+        return;
+    }
+    const auto arguments = embed::ParseMovieRequest(request);
+    if (!arguments) {
+        return;
+    }
+    std::string said;
+    for (const std::string& argument : *arguments) {
+        said += (said.empty() ? "" : " | ") + argument;
+    }
+    kolib::Log(kolib::kLogInfo, "game window: movie command %s", said.c_str());
+    embed::MovieWindowState window;
+    window.fullScreen = m_state.IsFullScreen();
+    window.minimisedByButton = m_state.IsMinimisedByButton();
+    const embed::MovieCommandDecision decision = embed::DispatchMovieCommand(*arguments, window, m_settings.title);
+    using embed::MovieAction;
+    switch (decision.action) {
+        case MovieAction::kClose: Finish(); break;
+        case MovieAction::kRestartThenClose:
+            StartNewInstance();
+            Finish();
+            break;
+        case MovieAction::kEnableFunctionKeyReports: m_input.EnableFunctionKeyReports(); break;
+        case MovieAction::kSetButton12Url:
+            if (skin::CxSkinButton* button = FindButtonByType(kButtonMovieLink)) {
+                button->SetLinkUrl(decision.argument);
+            }
+            break;
+        case MovieAction::kShowButton13WithUrl:
+            if (skin::CxSkinButton* button = FindButtonByType(kButtonHiddenLink)) {
+                button->SetLinkUrl(decision.argument);
+                m_state.Buttons().Show(kButtonHiddenLink);
+                ApplyButtonVisibility();
+            }
+            break;
+        case MovieAction::kSetTitle:
+            m_title = decision.argument;
+            kolib::Log(kolib::kLogInfo, "game window: title %s", m_title.c_str());
+            LayoutChildren();
+            break;
+        case MovieAction::kReportMachineInfo: SendMachineInfo(); break;
+        case MovieAction::kStartAttentionTimer:
+            m_attention.Start(kAttentionIntervalMs, [this] { SetUrgent(true); });
+            break;
+        case MovieAction::kLeaveFullScreen: LeaveFullScreen(); break;
+        case MovieAction::kEnterFullScreen: EnterFullScreen(); break;
+        case MovieAction::kNothing: break;
+    }
+}
+
+void CGameDialog::OnFSCommand(int /*controlId*/, const std::string& /*command*/, const std::string& /*args*/) {}
+
+void CGameDialog::SendMachineInfo() {
+    const std::string adapter = embed::FormatHardwareAddress(platform::sys::GetFirstAdapterAddress());
+    std::optional<std::string> page;
+    if (!m_settings.ipUrl.empty()) {
+        page = http::FetchPage(m_settings.ipUrl, kOutsideAddressTimeoutMs);
+    }
+    const std::string address = embed::PublicAddressFromPage(page);
+    kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(), address.c_str());
+    CallMovie(embed::BuildMachineInfoReport(adapter, address, m_settings.from));
+}
+
+void CGameDialog::StartNewInstance() {
+    if (!platform::sys::SpawnDetached({m_host.GetExecutablePath()}, false)) {
+        kolib::LogError(0, "game window: cannot start %s again", m_host.GetExecutablePath().c_str());
+    }
+}
+
+void CGameDialog::Finish() {
+    m_attention.Stop();
+    EndModal(platform::ui::kResultOk);
+}
+
+}  // namespace windows

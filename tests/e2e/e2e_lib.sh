@@ -1,0 +1,143 @@
+# Shared parts of the end-to-end scripts: results, waiting, screenshots, a virtual display with openbox
+# and per-run home and XDG folders, a recorder as the default handler for web addresses, and nginx on a
+# loopback port. Source it after setting `shots` (the screenshot folder); it makes `work` and cleans up.
+work="$(mktemp -d)"
+pids=()
+nginx_pid_file="$work/nginx.pid"
+failures=0
+passes=0
+
+cleanup() {
+    set +e
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    [ -f "$nginx_pid_file" ] && kill "$(cat "$nginx_pid_file")" 2>/dev/null
+    sleep 0.3
+    for pid in "${pids[@]}"; do
+        kill -9 "$pid" 2>/dev/null
+    done
+    [ -n "${E2E_KEEP:-}" ] && echo "e2e: kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "e2e: $*"; }
+check() {  # check NAME CONDITION-COMMAND...
+    local name="$1"
+    shift
+    if "$@"; then
+        say "ok   - $name"
+        passes=$((passes + 1))
+    else
+        say "FAIL - $name"
+        failures=$((failures + 1))
+    fi
+}
+# Prints the totals and answers with the result.
+finish() {
+    say "$passes passed, $failures failed"
+    [ "$failures" = 0 ]
+}
+
+# Waits up to $2 seconds for a line matching $1 in the client's log ($log).
+wait_log() {
+    local pattern="$1" limit="${2:-20}" i
+    for ((i = 0; i < limit * 10; i++)); do
+        grep -q -- "$pattern" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() {  # waits for a process to end; answers its exit code through $exit_code
+    local pid="$1" limit="${2:-10}" i
+    for ((i = 0; i < limit * 10; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && exit_code=0 || exit_code=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+# The colour (RRGGBB) of one pixel of a screenshot.
+pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6; }
+shot() { import -display "$DISPLAY" -window root "$shots/$1"; }
+
+# Starts Xvfb (1280x1024) and openbox with the given rc file (optional), with a home of the run's own.
+start_desktop() {
+    exec 5>"$work/display"
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -1 "$work/display")"
+    say "display $DISPLAY"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+    export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    if [ -n "${1:-}" ]; then
+        openbox --sm-disable --config-file "$1" >/dev/null 2>&1 &
+    else
+        openbox --sm-disable >/dev/null 2>&1 &
+    fi
+    pids+=($!)
+    sleep 0.7
+    # A desktop colour of its own, so see-through pixels can be told from black ones.
+    xsetroot -solid '#336633'
+}
+
+# The default handler for web addresses writes each address it is asked to open into $opened.
+record_opened_addresses() {
+    opened="$work/opened.txt"
+    cat >"$work/recorder.sh" <<REC
+#!/bin/sh
+printf '%s\n' "\$1" >> "$opened"
+REC
+    chmod +x "$work/recorder.sh"
+    cat >"$XDG_DATA_HOME/applications/e2e-recorder.desktop" <<DESK
+[Desktop Entry]
+Type=Application
+Name=E2E recorder
+Exec=$work/recorder.sh %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+DESK
+    cat >"$XDG_CONFIG_HOME/mimeapps.list" <<MIME
+[Default Applications]
+x-scheme-handler/http=e2e-recorder.desktop
+x-scheme-handler/https=e2e-recorder.desktop
+MIME
+}
+
+# Starts nginx serving $1 on a free loopback port ($port); $2 holds extra lines of its server block.
+start_nginx() {
+    local root="$1" extra="${2:-}" attempt candidate
+    mkdir -p "$work/nginx-temp"
+    port=""
+    for attempt in 1 2 3 4 5; do
+        candidate=$((20000 + (RANDOM % 20000)))
+        cat >"$work/nginx.conf" <<CONF
+worker_processes 1;
+pid $nginx_pid_file;
+error_log $work/nginx-error.log;
+$( [ "$(id -u)" -eq 0 ] && echo "user root;" )
+events { worker_connections 64; }
+http {
+    access_log $work/access.log;
+    client_body_temp_path $work/nginx-temp; proxy_temp_path $work/nginx-temp;
+    fastcgi_temp_path $work/nginx-temp; uwsgi_temp_path $work/nginx-temp; scgi_temp_path $work/nginx-temp;
+    types { text/html html; application/octet-stream dat swf; }
+    server {
+        listen 127.0.0.1:$candidate;
+        root $root;
+$extra
+    }
+}
+CONF
+        if nginx -c "$work/nginx.conf" -e "$work/nginx-error.log" 2>/dev/null; then
+            port=$candidate
+            break
+        fi
+    done
+    [ -n "$port" ] || { say "nginx did not start"; cat "$work/nginx-error.log"; exit 1; }
+    say "nginx on 127.0.0.1:$port"
+}
