@@ -9,6 +9,8 @@
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
 #include "prepare/FileService.h"
+#include "embed/ShockwaveFlash.h"
+#include "prepare/UpdateDlg.h"
 #include "windows/GameDialog.h"
 #include "windows/LauncherTranslucentDlg.h"
 #include "windows/ProgramIcon.h"
@@ -134,12 +136,37 @@ int LauncherApp::RunGameWindow() {
 }
 
 int LauncherApp::RunGameFlow() {
-    // The loading window and the game window come later; until then the flow has nothing to run.
-    kolib::Log(kolib::kLogInfo,
-               "game flow: the loading and game windows are not part of this build; "
-               "nothing runs for %s",
-               m_gameAddress.c_str());
-    return 0;
+    if (!m_loadingWindow) {
+        m_loadingWindow = std::make_unique<prepare::UpdateDlg>(*this);
+    }
+    if (m_router) {
+        m_router->SetPrepareSink(m_loadingWindow.get());
+    }
+    // The player starts while the files come: the game window then opens on a running player.
+    if (!m_warmFlash) {
+        m_warmFlash = std::make_unique<embed::CShockwaveFlash>();
+        if (!m_warmFlash->CreateWarm()) {
+            m_warmFlash.reset();
+        }
+    }
+    m_loadingWindow->SetGameUrl(m_gameAddress);
+    kolib::Log(kolib::kLogInfo, "game flow: loading window for %s", m_gameAddress.c_str());
+    const int result = m_loadingWindow->Run();
+    if (!m_startGame) {
+        kolib::Log(kolib::kLogInfo, "game flow: the loading window ended with %d; no game", result);
+        return result;
+    }
+    return RunGameWindow();
+}
+
+void LauncherApp::SetCdnAddress(const std::string& address) {
+    m_cdnAddress = address;
+    // A running file service downloads from the new address from now on.
+    prepare::SetFileServiceResourceBase(address);
+}
+
+std::unique_ptr<embed::CShockwaveFlash> LauncherApp::TakeWarmFlash() {
+    return std::move(m_warmFlash);
 }
 
 std::unique_ptr<platform::ui::CImage> LauncherApp::LoadPackageImage(const std::string& name) {
@@ -155,6 +182,11 @@ int LauncherApp::ExitInstance() {
         m_router->SetUpdater(nullptr);
     }
     m_gameWindow.reset();
+    if (m_router) {
+        m_router->SetPrepareSink(nullptr);
+    }
+    m_loadingWindow.reset();
+    m_warmFlash.reset();
     m_updater.reset();
     m_launcher.reset();
     // The file service (when the game flow started it) goes before the HTTP client it downloads with.

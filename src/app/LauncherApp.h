@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "config/LauncherConfig.h"
 #include "platform/ui/Image.h"
+#include "prepare/LoadingHost.h"
 #include "windows/GameHost.h"
 #include "windows/LauncherHost.h"
 
@@ -19,13 +20,19 @@ class CGameDialog;
 namespace platform::ui {
 class CGtkMessageBox;
 }
+namespace prepare {
+class UpdateDlg;
+}
+namespace embed {
+class CShockwaveFlash;
+}
 
 namespace app {
 
 // The application object: runs start-up, chooses and runs the front end, and holds the state the windows
 // share (game address, game parameters, CDN address, data directory, start-game flag, start-hidden
 // state). Exactly one exists, for the life of the process.
-class LauncherApp : public windows::ILauncherHost, public windows::IGameHost {
+class LauncherApp : public windows::ILauncherHost, public windows::IGameHost, public prepare::ILoadingHost {
 public:
     static LauncherApp& Instance();
 
@@ -42,15 +49,20 @@ public:
     int ShowLauncher();
     bool IsStartHidden() const override { return m_startHidden; }
     void SetStartHidden(bool hidden) override { m_startHidden = hidden; }
-    void SetStartGame() { m_startGame = true; }
+    void SetStartGame() override { m_startGame = true; }
     std::string GetDataDirectory() const override { return m_dataDirectory; }
-    void SetGameParams(const std::string& text) { m_gameParams = text; }
+    void SetGameParams(const std::string& text) override { m_gameParams = text; }
     std::string GetGameParams() const override { return m_gameParams; }
-    void SetCdnAddress(const std::string& address) { m_cdnAddress = address; }
-    const std::string& GetCdnAddress() const { return m_cdnAddress; }
+    void SetCdnAddress(const std::string& address) override;
+    std::string GetCdnAddress() const override { return m_cdnAddress; }
+    // The loading window owns the dictionary-ready flag.
+    void SetDictionaryReady() override {}
+    void SetFileServicePort(int port) override { m_fileServicePort = port; }
+    int GetFileServicePort() const override { return m_fileServicePort; }
+    std::unique_ptr<embed::CShockwaveFlash> TakeWarmFlash() override;
     std::string GetExecutablePath() const override { return m_executablePath; }
     // A GET whose answer comes back through the HTTP client's completion dispatch, routed by `type`.
-    void SubmitRequest(int type, const std::string& url);
+    void SubmitRequest(int type, const std::string& url) override;
 
 private:
     LauncherApp();
@@ -68,6 +80,10 @@ private:
     std::unique_ptr<platform::ui::CImage> m_launcherPicture;
     std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;
     std::unique_ptr<windows::CGameDialog> m_gameWindow;
+    std::unique_ptr<prepare::UpdateDlg> m_loadingWindow;
+    // The game window's Flash control, started while the loading window prepares the game.
+    std::unique_ptr<embed::CShockwaveFlash> m_warmFlash;
+    int m_fileServicePort = 0;
     std::unique_ptr<CRequestRouter> m_router;
     std::unique_ptr<SelfUpdater> m_updater;
     FrontEndDecision m_decision;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/RequestSubmitter.h"
+#include "prepare/IPrepareAnswerSink.h"
 
 namespace http {
 class CCurlHttpClient;
@@ -15,13 +16,7 @@ namespace app {
 
 class SelfUpdater;
 
-// Receives the answers of the game preparation's requests (types 1 to 5); the loading window implements it.
-class IPrepareAnswerSink {
-public:
-    virtual ~IPrepareAnswerSink() = default;
-    virtual void OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t length,
-                                   const std::string& url) = 0;
-};
+using prepare::IPrepareAnswerSink;
 
 // The application's side of the HTTP client: submits GET requests whose answers come back through the
 // completion dispatch, and routes each answer by its type: 6 and 7 to the self-updater, every other

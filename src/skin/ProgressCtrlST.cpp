@@ -61,6 +61,10 @@ void CProgressCtrlST::OnDraw(cairo_t* cr, int width, int height) {
         cairo_fill(cr);
         return;
     }
+    if (m_background) {
+        platform::ui::SetSourceColour(cr, *m_background);
+        cairo_paint(cr);
+    }
     if (m_style.border) {
         platform::ui::SetSourceColour(cr, 0x000000);
         cairo_set_line_width(cr, 1);

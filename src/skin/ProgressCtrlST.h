@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
@@ -31,6 +32,8 @@ public:
     void StepIt();
     void SetPercentColor(uint32_t colour) { m_percentColour = colour; }
     void ShowPercent(bool show) { m_showPercent = show; }
+    // The colour of the part not yet done (0xRRGGBB); without one that part shows what lies below.
+    void SetBackgroundColour(uint32_t colour) { m_background = colour; }
 
     const CProgressModel& Model() const { return m_model; }
 
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<platform::ui::CImage> m_pattern;
     uint32_t m_percentColour = 0xFFFFFF;
     bool m_showPercent = false;
+    std::optional<uint32_t> m_background;
     Style m_style;
 };
 

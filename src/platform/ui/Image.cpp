@@ -76,6 +76,26 @@ std::unique_ptr<CImage> CImage::Crop(int x, int y, int width, int height) const 
     return part;
 }
 
+std::unique_ptr<CImage> CImage::WithColourTransparent(uint32_t rgb) const {
+    std::unique_ptr<CImage> copy = Crop(0, 0, m_width, m_height);
+    if (!copy) {
+        return nullptr;
+    }
+    unsigned char* data = cairo_image_surface_get_data(copy->m_surface);
+    const int stride = cairo_image_surface_get_stride(copy->m_surface);
+    const uint32_t key = 0xFF000000u | (rgb & 0xFFFFFFu);
+    for (int row = 0; row < m_height; ++row) {
+        auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<long>(row) * stride);
+        for (int column = 0; column < m_width; ++column) {
+            if (pixels[column] == key) {  // premultiplied: only an opaque pixel matches exactly
+                pixels[column] = 0;
+            }
+        }
+    }
+    cairo_surface_mark_dirty(copy->m_surface);
+    return copy;
+}
+
 std::vector<unsigned char> CImage::Alpha() const {
     std::vector<unsigned char> alpha(static_cast<size_t>(m_width) * m_height);
     cairo_surface_flush(m_surface);

@@ -34,6 +34,10 @@ public:
     // lie outside this picture come out transparent. Null for an empty size.
     std::unique_ptr<CImage> Crop(int x, int y, int width, int height) const;
 
+    // A copy in which every opaque pixel of colour `rgb` (0xRRGGBB) is fully transparent: a colour-keyed
+    // picture whose key colour is see-through and lets clicks through.
+    std::unique_ptr<CImage> WithColourTransparent(uint32_t rgb) const;
+
     // The alpha values, row after row (width * height bytes).
     std::vector<unsigned char> Alpha() const;
     // The colour at a pixel as 0xAARRGGBB with the alpha taken out again; 0 outside the picture.

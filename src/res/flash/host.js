@@ -74,8 +74,10 @@
             return true;
         };
         player.addEventListener("loadedmetadata", () => {
-            const m = player.metadata || {};
-            post({ kind: "metadata", width: m.width, height: m.height, frameRate: m.frameRate });
+            const m = player.metadata;
+            if (m && m.width) {
+                post({ kind: "metadata", width: m.width, height: m.height, frameRate: m.frameRate });
+            }
         });
         document.body.appendChild(player);
         return player;

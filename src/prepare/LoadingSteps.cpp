@@ -1,0 +1,130 @@
+#include "prepare/LoadingSteps.h"
+
+#include <cerrno>
+
+#include "base/Log.h"
+#include "base/stream/FileStream.h"
+#include "prepare/FileChecksum.h"
+#include "prepare/GameParams.h"
+#include "prepare/ResourceDictionary.h"
+
+namespace prepare {
+
+namespace {
+
+// The tip with its first "%d" replaced by `number` and "%%" by "%".
+std::string FormatStep(const std::string& tip, int number) {
+    std::string out;
+    bool numbered = false;
+    for (size_t i = 0; i < tip.size(); ++i) {
+        if (tip[i] == '%' && i + 1 < tip.size() && tip[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else if (tip[i] == '%' && i + 1 < tip.size() && tip[i + 1] == 'd' && !numbered) {
+            out += std::to_string(number);
+            numbered = true;
+            ++i;
+        } else {
+            out += tip[i];
+        }
+    }
+    return out;
+}
+
+bool WriteWhole(const std::string& path, const uint8_t* data, size_t length) {
+    kolib::stream::CFileStream file(path, kolib::stream::kFileModeCreate);
+    size_t done = 0;
+    while (file.IsOpen() && done < length) {
+        const int64_t wrote = file.Write(data + done, static_cast<int64_t>(length - done));
+        if (wrote <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return file.IsOpen();
+}
+
+}  // namespace
+
+std::string LoadingStatusText(const std::array<std::string, 5>& tips, int kind, bool ok, int step,
+                              const std::string& extra) {
+    if (kind == 0) {
+        return tips[0];
+    }
+    return ok ? FormatStep(tips[1], step) : tips[2] + extra;
+}
+
+CLoadingSteps::CLoadingSteps(const config::Settings& settings, IPrepareHost& host, ILoadingView& view,
+                             std::string dataDirectory)
+    : m_settings(settings), m_host(host), m_view(view), m_dataDirectory(std::move(dataDirectory)) {}
+
+void CLoadingSteps::Begin(const std::string& gameUrl) {
+    m_view.SetStatusText(LoadingStatusText(m_settings.tipmsg, 0, true, 0, ""));
+    m_host.SubmitRequest(kRequestGameParams, BuildParamUrl(gameUrl, m_settings.connectPort));
+}
+
+void CLoadingSteps::ShowStep(bool ok, int step, const std::string& url) {
+    m_view.SetStatusText(LoadingStatusText(m_settings.tipmsg, 2, ok, step, url));
+    m_view.StepProgress();
+}
+
+void CLoadingSteps::OnAnswer(int type, bool ok, const uint8_t* data, size_t length, const std::string& url) {
+    const bool good = ok && data != nullptr && length > 0;
+    switch (type) {
+        case kRequestGameParams:
+            if (good) {
+                ApplyGameParams(*this, data, length, m_settings.hashkey);
+            }
+            ShowStep(good, 1, url);
+            break;
+        case kRequestChecksumFile:
+            ShowStep(good, 2, url);
+            if (good) {
+                if (const auto checksums = ParseChecksumFile(data, length)) {
+                    CheckLocalFiles(checksums->frame, checksums->dictionary);
+                } else {
+                    kolib::Log(kolib::kLogWarning, "loading: the checksum file %s says nothing", url.c_str());
+                }
+            }
+            break;
+        case kRequestDictionaryArchive:
+            if (good) {
+                InstallDictionary(*this, data, length, m_dataDirectory, m_settings.hashdicttxt);
+            }
+            ShowStep(good, 3, url);
+            break;
+        case kRequestGameFrame:
+            if (good) {
+                if (!WriteWhole(m_dataDirectory + m_settings.swf, data, length)) {
+                    kolib::LogError(errno, "loading: cannot write %s%s", m_dataDirectory.c_str(),
+                                    m_settings.swf.c_str());
+                }
+                m_frameReady = true;
+            }
+            ShowStep(good, 4, url);
+            break;
+        default:
+            return;
+    }
+    m_view.Refresh();
+}
+
+void CLoadingSteps::CheckLocalFiles(int32_t frameChecksum, int32_t dictionaryChecksum) {
+    const auto dictionary = TryFileChecksum(m_dataDirectory + m_settings.hashdicttxt, false);
+    if (dictionary && *dictionary == dictionaryChecksum) {
+        m_dictionaryReady = true;
+        ShowStep(true, 3, "");
+    } else {
+        m_host.SubmitRequest(kRequestDictionaryArchive, m_cdnAddress + m_settings.hashdictzip);
+    }
+    const auto frame = TryFileChecksum(m_dataDirectory + m_settings.swf, false);
+    if (frame && *frame == frameChecksum) {
+        m_frameReady = true;
+        ShowStep(true, 4, "");
+    } else {
+        m_host.SubmitRequest(kRequestGameFrame, m_cdnAddress + m_settings.swf);
+    }
+    m_view.Refresh();
+}
+
+}  // namespace prepare
