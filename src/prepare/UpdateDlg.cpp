@@ -66,8 +66,8 @@ bool UpdateDlg::Initialise() {
     const platform::ui::Rect screen = platform::ui::GetScreenArea();
     const int width = m_picture ? m_picture->Width() : 372;
     const int height = m_picture ? m_picture->Height() : 87;
-    const platform::ui::Rect bounds{std::max(0, (screen.width - width) / 2), std::max(0, (screen.height - height) / 2),
-                                    width, height};
+    const platform::ui::Rect bounds{std::max(0, (screen.width - width) / 2),
+                                    std::max(0, (screen.height - height) / 2), width, height};
     platform::ui::WindowOptions options;
     options.bounds = bounds;
     options.title = m_settings.title;
@@ -94,16 +94,16 @@ bool UpdateDlg::Initialise() {
     }
     // The bar's record holds its left, top, right and bottom edges.
     m_progress = std::make_unique<skin::CProgressCtrlST>();
-    if (!m_progress->Create(this,
-                            {barPlace->x, barPlace->y, barPlace->width - barPlace->x, barPlace->height - barPlace->y},
-                            kProgressId, true)) {
+    if (!m_progress->Create(
+            this, {barPlace->x, barPlace->y, barPlace->width - barPlace->x, barPlace->height - barPlace->y},
+            kProgressId, true)) {
         return false;
     }
     m_progress->SetPercentColor(kPercentColour);
     m_progress->ShowPercent(true);
     m_progress->SetBackgroundColour(kProgressBackground);
-    m_progress->SetPatternBitmap(sheet->Crop(barPicture->x, barPicture->y, barPicture->width, barPicture->height),
-                                 true);
+    m_progress->SetPatternBitmap(
+        sheet->Crop(barPicture->x, barPicture->y, barPicture->width, barPicture->height), true);
     m_progress->SetRange(0, 1000);
     m_progress->SetStep(250);
     m_progress->SetPos(0);
@@ -115,8 +115,8 @@ bool UpdateDlg::Initialise() {
         return false;
     }
     m_close = std::make_unique<skin::CxSkinButton>();
-    if (!m_close->Create(this, "", {closePlace->x, closePlace->y, normal->Width(), normal->Height()}, kCloseId,
-                         true)) {
+    if (!m_close->Create(this, "", {closePlace->x, closePlace->y, normal->Width(), normal->Height()},
+                         kCloseId, true)) {
         return false;
     }
     m_close->SetStateImages(std::move(normal), std::move(pressed), nullptr, nullptr, nullptr, nullptr,
@@ -130,7 +130,8 @@ bool UpdateDlg::Initialise() {
     return true;
 }
 
-void UpdateDlg::OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t length, const std::string& url) {
+void UpdateDlg::OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t length,
+                                  const std::string& url) {
     if (!IsActive() || !m_steps) {
         kolib::Log(kolib::kLogInfo, "loading window: answer %d for %s dropped", type, url.c_str());
         return;
@@ -171,6 +172,7 @@ void UpdateDlg::Finish() {
 }
 
 void UpdateDlg::SetStatusText(const std::string& text) {
+    kolib::Log(kolib::kLogInfo, "loading window: %s", text.c_str());
     m_status = text;
     Invalidate();
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "prepare/IPrepareAnswerSink.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TopWindow.h"
+#include "prepare/IPrepareAnswerSink.h"
 #include "prepare/LoadingHost.h"
 #include "prepare/LoadingSteps.h"
 #include "skin/ProgressCtrlST.h"
@@ -28,7 +28,8 @@ public:
     int Run();
 
     // An answer to one of the preparation's requests (types 1 to 5); dropped unless the window is active.
-    void OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t length, const std::string& url) override;
+    void OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t length,
+                           const std::string& url) override;
 
     // Whether a loading window is active in this process.
     static bool IsActive();

@@ -45,24 +45,37 @@ uint32_t RgbFromColourValue(int value) {
 
 platform::ui::ResizeEdge EdgeOf(FrameHit hit) {
     switch (hit) {
-        case FrameHit::kLeft: return platform::ui::ResizeEdge::kLeft;
-        case FrameHit::kRight: return platform::ui::ResizeEdge::kRight;
-        case FrameHit::kTop: return platform::ui::ResizeEdge::kTop;
-        case FrameHit::kTopLeft: return platform::ui::ResizeEdge::kTopLeft;
-        case FrameHit::kTopRight: return platform::ui::ResizeEdge::kTopRight;
-        case FrameHit::kBottom: return platform::ui::ResizeEdge::kBottom;
-        case FrameHit::kBottomLeft: return platform::ui::ResizeEdge::kBottomLeft;
-        default: return platform::ui::ResizeEdge::kBottomRight;
+        case FrameHit::kLeft:
+            return platform::ui::ResizeEdge::kLeft;
+        case FrameHit::kRight:
+            return platform::ui::ResizeEdge::kRight;
+        case FrameHit::kTop:
+            return platform::ui::ResizeEdge::kTop;
+        case FrameHit::kTopLeft:
+            return platform::ui::ResizeEdge::kTopLeft;
+        case FrameHit::kTopRight:
+            return platform::ui::ResizeEdge::kTopRight;
+        case FrameHit::kBottom:
+            return platform::ui::ResizeEdge::kBottom;
+        case FrameHit::kBottomLeft:
+            return platform::ui::ResizeEdge::kBottomLeft;
+        default:
+            return platform::ui::ResizeEdge::kBottomRight;
     }
 }
 
 platform::ui::CursorShape ShapeOf(FrameCursor cursor) {
     switch (cursor) {
-        case FrameCursor::kSizeHorizontal: return platform::ui::CursorShape::kSizeHorizontal;
-        case FrameCursor::kSizeVertical: return platform::ui::CursorShape::kSizeVertical;
-        case FrameCursor::kSizeFallingDiagonal: return platform::ui::CursorShape::kSizeFallingDiagonal;
-        case FrameCursor::kSizeRisingDiagonal: return platform::ui::CursorShape::kSizeRisingDiagonal;
-        default: return platform::ui::CursorShape::kArrow;
+        case FrameCursor::kSizeHorizontal:
+            return platform::ui::CursorShape::kSizeHorizontal;
+        case FrameCursor::kSizeVertical:
+            return platform::ui::CursorShape::kSizeVertical;
+        case FrameCursor::kSizeFallingDiagonal:
+            return platform::ui::CursorShape::kSizeFallingDiagonal;
+        case FrameCursor::kSizeRisingDiagonal:
+            return platform::ui::CursorShape::kSizeRisingDiagonal;
+        default:
+            return platform::ui::CursorShape::kArrow;
     }
 }
 
@@ -77,7 +90,9 @@ std::vector<int> ButtonTypes(const std::vector<TitleButtonPlan>& plans) {
 }  // namespace
 
 CGameDialog::CGameDialog(IGameHost& host)
-    : m_host(host), m_settings(host.GetSettings()), m_plans(PlanTitleButtons(m_settings)),
+    : m_host(host),
+      m_settings(host.GetSettings()),
+      m_plans(PlanTitleButtons(m_settings)),
       m_state(CTitleBarButtons(ButtonTypes(m_plans))) {}
 
 CGameDialog::~CGameDialog() {
@@ -153,7 +168,8 @@ bool CGameDialog::BuildMovie() {
     if (port != m_settings.connectPort) {
         m_flash->Control().AllowSocketPorts(port, 1);
     }
-    embed::LoadGameFrame(m_flash.get(), m_host.GetDataDirectory() + m_settings.swf, m_settings.aesKey.c_str());
+    embed::LoadGameFrame(m_flash.get(), m_host.GetDataDirectory() + m_settings.swf,
+                         m_settings.aesKey.c_str());
     return true;
 }
 
@@ -168,8 +184,8 @@ bool CGameDialog::BuildButtons() {
         }
         auto cut = [this](const Rect& r) { return m_sheet->Crop(r.x, r.y, r.width, r.height); };
         button->SetButtonType(plan.type);
-        button->SetStateImages(cut(plan.normal), cut(plan.pressed), cut(plan.hover), nullptr, nullptr, nullptr,
-                               skin::CxSkinButton::kDrawNatural);
+        button->SetStateImages(cut(plan.normal), cut(plan.pressed), cut(plan.hover), nullptr, nullptr,
+                               nullptr, skin::CxSkinButton::kDrawNatural);
         if (!plan.url.empty()) {
             button->SetLinkUrl(plan.url);
         }
@@ -266,9 +282,11 @@ void CGameDialog::OnMouseDown(const platform::ui::MouseEvent& event) {
     }
 }
 
-void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at, const platform::ui::PointerState& state) {
+void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at,
+                                  const platform::ui::PointerState& state) {
     const Rect bounds = GetBounds();
-    SetCursorShape(ShapeOf(CursorForHit(HitTestFrame(m_edges, m_state.State(), bounds, {at.rootX, at.rootY}))));
+    SetCursorShape(
+        ShapeOf(CursorForHit(HitTestFrame(m_edges, m_state.State(), bounds, {at.rootX, at.rootY}))));
     PointerKeys keys;
     keys.left = state.left;
     keys.right = state.right;
@@ -285,7 +303,8 @@ void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at, const plat
 }
 
 void CGameDialog::OnDoubleClick(const platform::ui::MouseEvent& event) {
-    if (IsTitleStripDoubleClick(event.rootY, GetBounds().y, m_edges.TitleStripHeight(), m_state.IsFullScreen())) {
+    if (IsTitleStripDoubleClick(event.rootY, GetBounds().y, m_edges.TitleStripHeight(),
+                                m_state.IsFullScreen())) {
         m_state.IsMaximised() ? Restore() : Maximise();
     }
 }
@@ -321,16 +340,27 @@ void CGameDialog::OnMinimisedChanged(bool minimised) {
 
 void CGameDialog::OnCommand(int id) {
     switch (id - kTitleButtonIdBase) {
-        case kButtonClose: ConfirmClose(); break;
-        case kButtonMaximise: Maximise(); break;
+        case kButtonClose:
+            ConfirmClose();
+            break;
+        case kButtonMaximise:
+            Maximise();
+            break;
         case kButtonMinimise:
             m_state.MinimiseByButton();
             Minimise();
             break;
-        case kButtonBossKey: HideToTray(); break;
-        case kButtonRestore: Restore(); break;
-        case kButtonSettingsMenu: ShowSettingsMenu(); break;
-        default: break;  // link buttons open their address themselves
+        case kButtonBossKey:
+            HideToTray();
+            break;
+        case kButtonRestore:
+            Restore();
+            break;
+        case kButtonSettingsMenu:
+            ShowSettingsMenu();
+            break;
+        default:
+            break;  // link buttons open their address themselves
     }
 }
 
@@ -341,22 +371,30 @@ void CGameDialog::ShowSettingsMenu() {
     }
     const Rect at = button->GetBounds();
     const Rect window = GetBounds();
-    platform::ui::ShowPopupMenuAt(window.x + at.x, window.y + at.Bottom() + 1, BuildGameMenu(m_settings, m_autostart),
-                                  [this](int chosen) {
+    platform::ui::ShowPopupMenuAt(window.x + at.x, window.y + at.Bottom() + 1,
+                                  BuildGameMenu(m_settings, m_autostart), [this](int chosen) {
                                       switch (chosen) {
-                                          case kMenuRestart: ConfirmRestart(); break;
-                                          case kMenuCleanCache: ConfirmCacheCleaning(); break;
+                                          case kMenuRestart:
+                                              ConfirmRestart();
+                                              break;
+                                          case kMenuCleanCache:
+                                              ConfirmCacheCleaning();
+                                              break;
                                           case kMenuFullScreen:
                                               m_state.IsFullScreen() ? LeaveFullScreen() : EnterFullScreen();
                                               break;
-                                          case kMenuAutostart: ToggleAutostart(); break;
-                                          default: break;
+                                          case kMenuAutostart:
+                                              ToggleAutostart();
+                                              break;
+                                          default:
+                                              break;
                                       }
                                   });
 }
 
 void CGameDialog::ConfirmClose() {
-    const QuestionText question = GameQuestionText(GameQuestion::kClose, m_settings, m_host.GetExecutablePath());
+    const QuestionText question =
+        GameQuestionText(GameQuestion::kClose, m_settings, m_host.GetExecutablePath());
     if (!platform::ui::AskOkCancel(this, question.text, question.caption)) {
         return;
     }
@@ -367,7 +405,8 @@ void CGameDialog::ConfirmClose() {
 }
 
 void CGameDialog::ConfirmRestart() {
-    const QuestionText question = GameQuestionText(GameQuestion::kRestart, m_settings, m_host.GetExecutablePath());
+    const QuestionText question =
+        GameQuestionText(GameQuestion::kRestart, m_settings, m_host.GetExecutablePath());
     if (platform::ui::AskOkCancel(this, question.text, question.caption)) {
         StartNewInstance();
         Finish();
@@ -390,9 +429,9 @@ std::string CGameDialog::AutostartMirror() const {
 void CGameDialog::ToggleAutostart() {
     AutostartFiles files;
     files.executablePath = m_host.GetExecutablePath();
-    files.entryPath = AutostartEntryPath(ConfigHomeDirectory(std::getenv("XDG_CONFIG_HOME"),
-                                                             platform::sys::GetHomeDirectory()),
-                                         files.executablePath);
+    files.entryPath = AutostartEntryPath(
+        ConfigHomeDirectory(std::getenv("XDG_CONFIG_HOME"), platform::sys::GetHomeDirectory()),
+        files.executablePath);
     files.mirrorPath = AutostartMirror();
     m_autostart = windows::ToggleAutostart(m_autostart, files);
 }
@@ -480,7 +519,8 @@ void CGameDialog::OnTrayMouse(platform::ui::TrayMouse mouse) {
                 });
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -514,15 +554,20 @@ void CGameDialog::OnFlashCall(int controlId, const std::string& request) {
     embed::MovieWindowState window;
     window.fullScreen = m_state.IsFullScreen();
     window.minimisedByButton = m_state.IsMinimisedByButton();
-    const embed::MovieCommandDecision decision = embed::DispatchMovieCommand(*arguments, window, m_settings.title);
+    const embed::MovieCommandDecision decision =
+        embed::DispatchMovieCommand(*arguments, window, m_settings.title);
     using embed::MovieAction;
     switch (decision.action) {
-        case MovieAction::kClose: Finish(); break;
+        case MovieAction::kClose:
+            Finish();
+            break;
         case MovieAction::kRestartThenClose:
             StartNewInstance();
             Finish();
             break;
-        case MovieAction::kEnableFunctionKeyReports: m_input.EnableFunctionKeyReports(); break;
+        case MovieAction::kEnableFunctionKeyReports:
+            m_input.EnableFunctionKeyReports();
+            break;
         case MovieAction::kSetButton12Url:
             if (skin::CxSkinButton* button = FindButtonByType(kButtonMovieLink)) {
                 button->SetLinkUrl(decision.argument);
@@ -540,17 +585,25 @@ void CGameDialog::OnFlashCall(int controlId, const std::string& request) {
             kolib::Log(kolib::kLogInfo, "game window: title %s", m_title.c_str());
             LayoutChildren();
             break;
-        case MovieAction::kReportMachineInfo: SendMachineInfo(); break;
+        case MovieAction::kReportMachineInfo:
+            SendMachineInfo();
+            break;
         case MovieAction::kStartAttentionTimer:
             m_attention.Start(kAttentionIntervalMs, [this] { SetUrgent(true); });
             break;
-        case MovieAction::kLeaveFullScreen: LeaveFullScreen(); break;
-        case MovieAction::kEnterFullScreen: EnterFullScreen(); break;
-        case MovieAction::kNothing: break;
+        case MovieAction::kLeaveFullScreen:
+            LeaveFullScreen();
+            break;
+        case MovieAction::kEnterFullScreen:
+            EnterFullScreen();
+            break;
+        case MovieAction::kNothing:
+            break;
     }
 }
 
-void CGameDialog::OnFSCommand(int /*controlId*/, const std::string& /*command*/, const std::string& /*args*/) {}
+void CGameDialog::OnFSCommand(int /*controlId*/, const std::string& /*command*/,
+                              const std::string& /*args*/) {}
 
 void CGameDialog::SendMachineInfo() {
     const std::string adapter = embed::FormatHardwareAddress(platform::sys::GetFirstAdapterAddress());
@@ -559,7 +612,8 @@ void CGameDialog::SendMachineInfo() {
         page = http::FetchPage(m_settings.ipUrl, kOutsideAddressTimeoutMs);
     }
     const std::string address = embed::PublicAddressFromPage(page);
-    kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(), address.c_str());
+    kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(),
+               address.c_str());
     CallMovie(embed::BuildMachineInfoReport(adapter, address, m_settings.from));
 }
 

@@ -62,7 +62,8 @@ protected:
     bool OnKeyDown(const platform::ui::KeyEvent& key) override;
     void OnKeyUp() override;
     void OnMouseDown(const platform::ui::MouseEvent& event) override;
-    void OnPointerMotion(const platform::ui::MouseEvent& at, const platform::ui::PointerState& state) override;
+    void OnPointerMotion(const platform::ui::MouseEvent& at,
+                         const platform::ui::PointerState& state) override;
     void OnDoubleClick(const platform::ui::MouseEvent& event) override;
     bool OnRightButton(bool down, const platform::ui::MouseEvent& event) override;
     void OnResized(int width, int height) override;

@@ -48,6 +48,15 @@ wait_log() {
     done
     return 1
 }
+# Waits up to $3 seconds for $2 lines matching $1 in the client's log.
+wait_log_count() {
+    local pattern="$1" count="$2" limit="${3:-20}" i
+    for ((i = 0; i < limit * 10; i++)); do
+        [ "$(grep -c -- "$pattern" "$log" 2>/dev/null)" -ge "$count" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 wait_gone() {  # waits for a process to end; answers its exit code through $exit_code
     local pid="$1" limit="${2:-10}" i
     for ((i = 0; i < limit * 10; i++)); do

@@ -51,8 +51,8 @@ void CFramedWindow::BeginResize(ResizeEdge edge, const MouseEvent& press) {
                                            GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH,
                                            GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST};
     if (GtkWidget* window = Widget()) {
-        gtk_window_begin_resize_drag(GTK_WINDOW(window), kEdges[static_cast<int>(edge)], press.button, press.rootX,
-                                     press.rootY, press.time);
+        gtk_window_begin_resize_drag(GTK_WINDOW(window), kEdges[static_cast<int>(edge)], press.button,
+                                     press.rootX, press.rootY, press.time);
     }
 }
 
@@ -63,9 +63,10 @@ void CFramedWindow::SetCursorShape(CursorShape shape) {
     if (native == nullptr) {
         return;
     }
-    GdkCursor* cursor = shape == CursorShape::kArrow
-                            ? nullptr
-                            : gdk_cursor_new_from_name(gdk_window_get_display(native), kNames[static_cast<int>(shape)]);
+    GdkCursor* cursor =
+        shape == CursorShape::kArrow
+            ? nullptr
+            : gdk_cursor_new_from_name(gdk_window_get_display(native), kNames[static_cast<int>(shape)]);
     gdk_window_set_cursor(native, cursor);
     if (cursor != nullptr) {
         g_object_unref(cursor);
@@ -153,7 +154,8 @@ void CFramedWindow::ReportRight(void* gesture, bool down, double x, double y) {
     event.time = last != nullptr ? gdk_event_get_time(last) : 0;
     const bool consumed = OnRightButton(down, event);
     if (down) {
-        gtk_gesture_set_state(GTK_GESTURE(gesture), consumed ? GTK_EVENT_SEQUENCE_CLAIMED : GTK_EVENT_SEQUENCE_DENIED);
+        gtk_gesture_set_state(GTK_GESTURE(gesture),
+                              consumed ? GTK_EVENT_SEQUENCE_CLAIMED : GTK_EVENT_SEQUENCE_DENIED);
     }
 }
 

@@ -15,7 +15,8 @@ void Clear(WebKitWebContext* context) {
         manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer) {
             GError* error = nullptr;
-            if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
+            if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                          &error)) {
                 kolib::Log(kolib::kLogWarning, "web data: not all could be removed: %s", error->message);
                 g_error_free(error);
             } else {

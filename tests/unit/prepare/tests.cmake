@@ -5,4 +5,5 @@ target_sources(core_unit_tests PRIVATE
     prepare/ResourceDictionaryTest.cpp
     prepare/ResourceNameTest.cpp
     prepare/MovieWireTest.cpp
+    prepare/LoadingStepsTest.cpp
 )
