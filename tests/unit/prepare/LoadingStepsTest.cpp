@@ -42,8 +42,8 @@ protected:
     // The checksum file for the given game frame and dictionary texts.
     std::string ChecksumFile(const std::string& frame, const std::string& dictionary) {
         const auto sum = [](const std::string& name, const std::string& text) {
-            return std::to_string(prepare::BufferChecksum(name, reinterpret_cast<const uint8_t*>(text.data()),
-                                                          text.size()));
+            return std::to_string(
+                prepare::BufferChecksum(name, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
         };
         return sum(settings.swf, frame) + " " + sum(settings.hashdicttxt, dictionary);
     }
@@ -75,7 +75,8 @@ TEST(LoadingStatusText, TipsByKindAndOutcome) {
 TEST_F(LoadingSteps, BothFilesStaleAreFetchedAndTheGameMayStartOnceBothAreWritten) {
     steps.Begin("http://site.test/game?sid=1");
     EXPECT_EQ(view.shown.back(), "Connecting");
-    ASSERT_EQ(Requests(), std::vector<std::string>{"request 1 http://site.test/game?sid=1&connectPort=7000&clientversionz=2"});
+    ASSERT_EQ(Requests(), std::vector<std::string>{
+                              "request 1 http://site.test/game?sid=1&connectPort=7000&clientversionz=2"});
 
     Answer(1, true, kParams);
     EXPECT_EQ(view.shown.back(), "Step 1 of 4 (100%)");
@@ -84,10 +85,11 @@ TEST_F(LoadingSteps, BothFilesStaleAreFetchedAndTheGameMayStartOnceBothAreWritte
     const std::string frame = "FWS movie bytes";
     const std::string dictionary = "res/a.png\t1\n";
     Answer(2, true, ChecksumFile(frame, dictionary));
-    EXPECT_EQ(Requests(), (std::vector<std::string>{
-                              "request 1 http://site.test/game?sid=1&connectPort=7000&clientversionz=2",
-                              "request 5 http://site.test/notice", "request 2 http://cdn.test/c/hashkey.txt",
-                              "request 3 http://cdn.test/c/hashdict.zip", "request 4 http://cdn.test/c/GameFrame.dat"}));
+    EXPECT_EQ(Requests(),
+              (std::vector<std::string>{
+                  "request 1 http://site.test/game?sid=1&connectPort=7000&clientversionz=2",
+                  "request 5 http://site.test/notice", "request 2 http://cdn.test/c/hashkey.txt",
+                  "request 3 http://cdn.test/c/hashdict.zip", "request 4 http://cdn.test/c/GameFrame.dat"}));
     EXPECT_EQ(view.steps, 2);
     EXPECT_FALSE(steps.IsReady());
 
@@ -150,9 +152,7 @@ TEST_F(LoadingSteps, BadAnswersShowTheFailedAddressAndStopTheSequence) {
     const Case cases[] = {
         {1, false, kParams},  // the server failed
         {1, true, ""},        // status 200 with an empty body
-        {2, false, "1 2"},
-        {3, false, "zip"},
-        {4, true, ""},
+        {2, false, "1 2"},   {3, false, "zip"}, {4, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
