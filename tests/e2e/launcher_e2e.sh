@@ -260,12 +260,13 @@ for _ in $(seq 50); do grep -q "from=page" "$opened" 2>/dev/null && break; sleep
 check "page link to a new window opened by the default handler" grep -qx "http://127.0.0.1:$port/opened?from=page" "$opened"
 check "page link of another scheme refused" wait_log "asked to open mailto:someone@example.invalid; only web addresses" 5
 check "nothing but web addresses reached the handler" test "$(grep -vc '^http://' "$opened")" = 0
-# The game link in the page: the launcher hands over the game address and closes.
+# The game link in the page: the launcher hands over the game address, closes and the game flow starts
+# (this site answers no game parameters, so the loading window stays at its first step).
 xdotool mousemove $((wx + 100)) $((wy + 150)) click 1
-exit_code=-1
-check "game link closes the launcher" wait_gone "$client_pid" 10
+check "game flow starts with the loading window" wait_log "game flow: loading window for sid=42" 10
+for _ in $(seq 30); do [ "$(visible_windows)" = 0 ] && break; sleep 0.1; done
+check "game link closes the launcher" test "$(visible_windows)" = 0
 check "game address logged" grep -q "game address: sid=42" "$log"
-check "game flow asked for" grep -q "game flow:" "$log"
 kill "$client_pid" 2>/dev/null || true
 
 # --- 3. started with an argument: hidden in the tray ------------------------------------------------------

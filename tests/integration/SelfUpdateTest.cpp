@@ -124,7 +124,16 @@ TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
         }
         EXPECT_EQ(ReadFile(program), signedBuild);
         EXPECT_EQ(ReadFile(folder + "/" + app::kUpdateBackupName), ReadFile(builds / "old"));
-        EXPECT_EQ(testing_support::RunProgram({program}).exitCode, 0);
+        // The script moves the new build in first and makes it executable a moment later: until then it
+        // cannot be run.
+        int exitCode = -1;
+        for (int i = 0; i < 80 && exitCode == -1; ++i) {
+            exitCode = testing_support::RunProgram({program}).exitCode;
+            if (exitCode == -1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        }
+        EXPECT_EQ(exitCode, 0);
         // The next start removes what the swap left.
         app::RemoveUpdateLeftovers(folder);
         EXPECT_FALSE(kolib::file::FileExists(folder + "/" + app::kUpdateBackupName));
