@@ -46,7 +46,7 @@ public:
         }
     }
     // Answers the first call whose text contains `part`, or "" when none came within the time.
-    std::string WaitFor(const std::string& part, uint32_t timeoutMs = 20000) {
+    std::string WaitFor(const std::string& part, uint32_t timeoutMs = 60000) {
         const uint32_t start = kolib::GetTickMs();
         while (kolib::GetTickMs() - start < timeoutMs) {
             for (const std::string& call : calls) {

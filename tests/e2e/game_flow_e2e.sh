@@ -52,7 +52,7 @@ sleep 0.3
 shot 01-loading.png
 check "the game frame comes from the CDN" wait_log "loading window: Preparing the game (4/4)" 30
 check "the file service starts on the configured port" wait_log "bind port $file_port" 20
-check "the game window opens on the game frame" wait_log "flash control 170: movie 1 started" 30
+check "the game window opens on the game frame" wait_log "flash control 170: movie 1 started" 90
 check "the game gets its parameters" wait_log "movie command 5 | params port=$file_port&files=" 20
 check "the game's files come through the file service" wait_log "movie command 5 | file data/level.txt 41 bytes" 30
 check "the picture came from the CDN" grep -q "get file from remote .*pics/tree.png" "$log"

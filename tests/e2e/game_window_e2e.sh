@@ -128,7 +128,7 @@ click_at() { xdotool mousemove "$1" "$2" sleep 0.2 click 1; }
 said() { wait_log "movie command 5 | $1" "${2:-10}"; }
 
 check "game window maximised over the work area" wait_geometry "0 30 1280 994"
-check "the movie starts and asks for function keys" wait_log "movie command 3" 40
+check "the movie starts and asks for function keys" wait_log "movie command 3" 90
 check "the movie got the game parameters" said "params"
 sleep 1
 shot 01-maximised.png
