@@ -19,35 +19,33 @@ bool InitToolkit(int* argc, char*** argv) {
 
 namespace {
 
-GdkMonitor* PrimaryMonitor() {
+// The primary monitor's whole area or its work area (the whole less panels).
+Rect PrimaryMonitorArea(bool workArea) {
     GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) {
-        return nullptr;
+    GdkMonitor* monitor = display != nullptr ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (monitor == nullptr && display != nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
     }
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+    if (monitor == nullptr) {
+        return kFallbackWorkArea;
+    }
+    GdkRectangle area;
+    if (workArea) {
+        gdk_monitor_get_workarea(monitor, &area);
+    } else {
+        gdk_monitor_get_geometry(monitor, &area);
+    }
+    return Rect{area.x, area.y, area.width, area.height};
 }
 
 }  // namespace
 
 Rect GetWorkArea() {
-    GdkMonitor* monitor = PrimaryMonitor();
-    if (monitor == nullptr) {
-        return kFallbackWorkArea;
-    }
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    return Rect{area.x, area.y, area.width, area.height};
+    return PrimaryMonitorArea(true);
 }
 
 Rect GetScreenArea() {
-    GdkMonitor* monitor = PrimaryMonitor();
-    if (monitor == nullptr) {
-        return kFallbackWorkArea;
-    }
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    return Rect{area.x, area.y, area.width, area.height};
+    return PrimaryMonitorArea(false);
 }
 
 bool IsScreenComposited() {
