@@ -6,11 +6,11 @@
 namespace embed {
 
 const char* CWebUIController::StyleSheet() {
-    // The page fills its area flat: no scroll bars (the page still scrolls by keys and wheel, as the
-    // area's pages are laid out for its size) and no frame border.
-    return "html, body { overflow: hidden !important; }\n"
-           "::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }\n"
-           "html { border: 0 !important; }\n";
+    // The page fills its area flat: the document shows no scroll bars of its own and no frame border,
+    // but still scrolls by keys and wheel; scrolling elements inside it keep theirs.
+    return "html::-webkit-scrollbar, body::-webkit-scrollbar { display: none !important; width: 0 !important;"
+           " height: 0 !important; }\n"
+           "html, body { border: 0 !important; }\n";
 }
 
 const char* CWebUIController::Script() {

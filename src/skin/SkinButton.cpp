@@ -266,7 +266,7 @@ bool CxSkinButton::OnKey(const platform::ui::KeyEvent& key) {
     if (key.code != platform::ui::KeyCode::kSpace) {
         return false;
     }
-    Apply(m_logic.SpaceKey());
+    Apply(key.release ? m_logic.SpaceUp() : m_logic.SpaceDown());
     return true;
 }
 

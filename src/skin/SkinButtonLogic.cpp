@@ -60,11 +60,33 @@ CSkinButtonLogic::Effects CSkinButtonLogic::Leave() {
 
 CSkinButtonLogic::Effects CSkinButtonLogic::FocusLost() {
     Effects effects;
+    m_spaceHeld = false;  // a Space released elsewhere clicks nothing here
     if (m_pressed) {
         m_pressed = false;
         m_pushed = false;
         effects.redraw = true;
     }
+    return effects;
+}
+
+CSkinButtonLogic::Effects CSkinButtonLogic::SpaceDown() {
+    Effects effects;
+    if (!m_spaceHeld) {
+        m_spaceHeld = true;
+        m_pressed = true;
+        effects.redraw = true;
+    }
+    return effects;
+}
+
+CSkinButtonLogic::Effects CSkinButtonLogic::SpaceUp() {
+    if (!m_spaceHeld) {
+        return {};
+    }
+    m_spaceHeld = false;
+    m_pressed = false;
+    Effects effects = SpaceKey();
+    effects.redraw = true;
     return effects;
 }
 

@@ -48,6 +48,10 @@ public:
     Effects Release(bool overButton);
     Effects Leave();
     Effects FocusLost();
+    // Space goes down: the button looks pressed; it clicks when Space goes up again (a held key's
+    // repeats do nothing), as a button clicks on release.
+    Effects SpaceDown();
+    Effects SpaceUp();
     Effects SpaceKey();
     Effects SetCheck(bool checked);
     Effects Uncheck();
@@ -67,6 +71,7 @@ private:
     bool m_pressed = false;
     bool m_pushed = false;
     bool m_checked = false;
+    bool m_spaceHeld = false;
 };
 
 // The kind of a button from the low bits of its style: auto check box (3), auto radio button (9),

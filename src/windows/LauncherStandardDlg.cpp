@@ -9,6 +9,11 @@
 
 namespace windows {
 
+namespace {
+// How long a hidden start waits for a tray to show the icon.
+constexpr unsigned kTrayWaitMs = 3000;
+}  // namespace
+
 using platform::ui::CImage;
 using platform::ui::Rect;
 
@@ -43,15 +48,17 @@ bool CLauncherStandardDlg::OnInitDialog() {
             if (!button->Create(this, "", bounds, item.controlId, true)) {
                 return false;
             }
-            std::unique_ptr<CImage> pressed = m_host.LoadPackageImage(item.pressedPicture);
-            if (!pressed) {
-                return false;
-            }
-            button->SetStateImages(std::move(normal), std::move(pressed), nullptr, nullptr, nullptr, nullptr,
-                                   skin::CxSkinButton::kDrawNatural);
             button->SetLinkUrl(link.url);
             button->SetButtonType(link.type);
+            skin::CxSkinButton* made = button.get();
             m_buttons.push_back(std::move(button));
+            std::unique_ptr<CImage> pressed = m_host.LoadPackageImage(item.pressedPicture);
+            if (!pressed) {
+                // Building stops here; the button stays as a plain face that still works.
+                return false;
+            }
+            made->SetStateImages(std::move(normal), std::move(pressed), nullptr, nullptr, nullptr, nullptr,
+                                 skin::CxSkinButton::kDrawNatural);
         } else {
             auto area = std::make_unique<embed::CWebBrowserEx>();
             embed::CWebBrowserEx* view = area.get();
@@ -159,6 +166,18 @@ bool CLauncherStandardDlg::OnBeforeShow() {
     if (GetOwner() != nullptr) {
         GetOwner()->Hide();
     }
+    // A desktop without a tray (or one that never shows the icon) would leave the launcher out of reach.
+    m_trayCheck.Start(kTrayWaitMs, [this] {
+        m_trayCheck.Stop();
+        if (m_host.IsStartHidden() && (!m_tray || !m_tray->IsEmbedded())) {
+            kolib::Log(kolib::kLogWarning, "launcher: no tray shows the icon; showing the window instead");
+            m_host.SetStartHidden(false);
+            if (m_tray) {
+                m_tray->Remove();
+            }
+            ShowPair();
+        }
+    });
     return false;
 }
 

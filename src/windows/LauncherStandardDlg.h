@@ -6,6 +6,7 @@
 
 #include "embed/WebBrowserEx.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/SkinButton.h"
 #include "skin/StandardDialog.h"
@@ -53,6 +54,8 @@ private:
     platform::ui::FontSpec m_textFont{kLoadingTextHeight, true};
     platform::ui::Rect m_loadingTextArea;
     std::unique_ptr<platform::ui::ITrayIcon> m_tray;
+    // Started with a hidden start: shows the window when no tray has shown the icon by then.
+    platform::ui::CTimer m_trayCheck;
     std::unique_ptr<platform::ui::CImage> m_icon;
 };
 

@@ -146,9 +146,13 @@ check "loading text drawn on black before the page completes" \
     test "$loading_done_early" = 1 -o "$(pixel "$shots/01-loading.png" $((wx + 61)) $((wy + 61)))" = "000000"
 check "HTML area hidden while loading" test "$(pixel "$shots/01-loading.png" $((wx + 300)) $((wy + 300)))" = "2A4D8F"
 check "first page completes" wait_log "launcher: first page complete" 20
-sleep 0.5
-shot 02-page.png
 p2="$shots/02-page.png"
+# The web engine paints the page a moment after it completed (longer on a busy machine).
+for _ in $(seq 30); do
+    sleep 0.5
+    shot 02-page.png
+    [ "$(pixel "$p2" $((wx + 400)) $((wy + 300)))" = "F0E0C0" ] && break
+done
 check "loading text gone once the page completed" test "$(pixel "$p2" $((wx + 61)) $((wy + 61)))" = "2A4D8F"
 check "page shown in its area" test "$(pixel "$p2" $((wx + 400)) $((wy + 300)))" = "F0E0C0"
 check "game link of the page at its place" test "$(pixel "$p2" $((wx + 62)) $((wy + 132)))" = "C03030"
@@ -173,6 +177,16 @@ convert "$p2" -crop 300x200+$((wx + 400))+$((wy + 250)) "$work/before.png"
 convert "$shots/03-right-click.png" -crop 300x200+$((wx + 400))+$((wy + 250)) "$work/after.png"
 check "no context menu in the page" test "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" = "0"
 xdotool key Escape
+
+# The wheel scrolls the tall page (its own scroll bars are hidden, not its scrolling), and back.
+xdotool mousemove $((wx + 400)) $((wy + 250)) click --repeat 4 --delay 80 5
+sleep 0.7
+shot 03-scrolled.png
+check "the wheel scrolls the page" test "$(pixel "$shots/03-scrolled.png" $((wx + 62)) $((wy + 132)))" != "C03030"
+xdotool click --repeat 8 --delay 80 4
+sleep 0.7
+shot 03-scrolled-back.png
+check "and scrolls it back" test "$(pixel "$shots/03-scrolled-back.png" $((wx + 62)) $((wy + 132)))" = "C03030"
 
 # The link button opens its address with the default handler, ";" turned into "&".
 xdotool mousemove $((wx + 100)) $((wy + 385)) mousedown 1
@@ -228,6 +242,9 @@ check "no compositor: transparent corner still shows the desktop" \
     test "$(pixel "$p7" $((wx + 2)) $((wy + 2)))" = "336633"
 check "no compositor: companion lets the picture show between controls" \
     test "$(pixel "$p7" $((wx + 30)) $((wy + 100)))" = "2A4D8F"
+# Along the rounded corner only desktop and panel colours show: no dark fringe of faint edge pixels.
+dark="$(convert "$p7" -crop 44x44+$wx+$wy -colorspace Gray -fx 'u<0.12?1:0' -format '%[fx:round(mean*w*h)]' info:)"
+check "no compositor: no dark pixels along the rounded edge ($dark)" test "$dark" = 0
 # Dragging the picture moves both windows.
 xdotool mousemove $((wx + 30)) $((wy + 100)) mousedown 1 mousemove $((wx + 80)) $((wy + 140)) sleep 0.3 \
     mousemove $((wx + 130)) $((wy + 180)) sleep 0.3 mouseup 1
@@ -270,6 +287,13 @@ check "game address logged" grep -q "game address: sid=42" "$log"
 kill "$client_pid" 2>/dev/null || true
 
 # --- 3. started with an argument: hidden in the tray ------------------------------------------------------
+# Without a tray the icon cannot be seen: the launcher shows itself instead.
+start_client "$work/run3-no-tray.log" /autorun
+check "hidden start without a tray: the window shows instead" wait_log "no tray shows the icon" 10
+for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
+check "hidden start without a tray: both windows visible" test "$(visible_windows)" = 2
+kill "$client_pid" 2>/dev/null || true
+wait_gone "$client_pid" 5 || true
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.7

@@ -107,6 +107,7 @@ bool CPaintControl::Create(CTopWindow* parent, const Rect& bounds, int id, bool 
     g_signal_connect(area, "leave-notify-event", G_CALLBACK(OnLeaveSignal), this);
     g_signal_connect(area, "focus-out-event", G_CALLBACK(OnFocusOutSignal), this);
     g_signal_connect(area, "key-press-event", G_CALLBACK(OnKeySignal), this);
+    g_signal_connect(area, "key-release-event", G_CALLBACK(OnKeySignal), this);
     return true;
 }
 
@@ -220,6 +221,7 @@ int CPaintControl::OnKeySignal(GtkWidget* /*widget*/, void* event, CPaintControl
     const auto* key = static_cast<GdkEventKey*>(event);
     KeyEvent translated;
     translated.code = key->keyval == GDK_KEY_space ? KeyCode::kSpace : KeyCode::kOther;
+    translated.release = key->type == GDK_KEY_RELEASE;
     return self->OnKey(translated) ? TRUE : FALSE;
 }
 

@@ -2,12 +2,18 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "platform/ui/TopWindow.h"
 
 namespace platform::ui {
 
 namespace {
+
+constexpr int kMinWidth = 320;
+constexpr int kMaxWidth = 900;
+constexpr int kTitleBarExtra = 160;  // the window manager's buttons and margins beside the caption
 
 GtkWidget* NewMessageDialog(GtkWindow* parent, const std::string& text, const std::string& caption,
                             GtkButtonsType buttons) {
@@ -16,6 +22,14 @@ GtkWidget* NewMessageDialog(GtkWindow* parent, const std::string& text, const st
     gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    // A fixed size (no maximise button) wide enough for the whole caption in the title bar, which
+    // window managers draw with about the same font, beside their buttons.
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    PangoLayout* layout = gtk_widget_create_pango_layout(dialog, caption.c_str());
+    int captionWidth = 0;
+    pango_layout_get_pixel_size(layout, &captionWidth, nullptr);
+    g_object_unref(layout);
+    gtk_widget_set_size_request(dialog, std::clamp(captionWidth + kTitleBarExtra, kMinWidth, kMaxWidth), -1);
     return dialog;
 }
 

@@ -28,6 +28,7 @@ struct KeyEvent {
     bool ctrl = false;
     bool shift = false;
     bool alt = false;
+    bool release = false;  // the key went up (controls only; windows see key presses)
 };
 
 inline bool IsFunctionKey(KeyCode code) {

@@ -33,6 +33,9 @@ KeyCode TranslateKey(guint keyval) {
     return KeyCode::kOther;
 }
 
+// Without a compositor, pixels below this alpha are cut away rather than drawn dark.
+constexpr int kSolidAlpha = 127;
+
 // The surface controls are placed on: a fixed container that asks for no room of its own. A plain one
 // asks for the extent of its children, so a window could never be made smaller than where its controls
 // lie at the moment (or than a control placed beyond its edge); the window's own size decides instead.
@@ -66,8 +69,10 @@ CTopWindow::~CTopWindow() {
     }
     m_controls.clear();
     DestroyWindow();
-    if (m_pictureRegion != nullptr) {
-        cairo_region_destroy(m_pictureRegion);
+    for (cairo_region_t* region : {m_pictureRegion, m_pictureSolidRegion}) {
+        if (region != nullptr) {
+            cairo_region_destroy(region);
+        }
     }
 }
 
@@ -313,14 +318,20 @@ void CTopWindow::BeginMoveDrag(const MouseEvent& press) {
 
 void CTopWindow::SetPicture(const CImage* picture) {
     m_picture = picture;
-    if (m_pictureRegion != nullptr) {
-        cairo_region_destroy(m_pictureRegion);
-        m_pictureRegion = nullptr;
+    for (cairo_region_t** region : {&m_pictureRegion, &m_pictureSolidRegion}) {
+        if (*region != nullptr) {
+            cairo_region_destroy(*region);
+            *region = nullptr;
+        }
     }
     if (picture != nullptr) {
-        // Every pixel that is not fully transparent belongs to the window.
+        // Every pixel that is not fully transparent belongs to the window. Without a compositor a pixel's
+        // alpha cannot blend and faint edge pixels would show dark: there the shape keeps the pixels of
+        // at least half alpha only.
         const std::vector<unsigned char> alpha = picture->Alpha();
         m_pictureRegion = RegionFromRects(OpaqueRuns(alpha.data(), picture->Width(), picture->Height(), 0));
+        m_pictureSolidRegion =
+            RegionFromRects(OpaqueRuns(alpha.data(), picture->Width(), picture->Height(), kSolidAlpha));
     }
     ApplyShape();
     Invalidate();
@@ -342,8 +353,9 @@ void CTopWindow::ApplyShape() {
         return;
     }
     cairo_region_t* region = nullptr;
+    const bool composited = IsScreenComposited();
     if (m_picture != nullptr && m_pictureRegion != nullptr) {
-        region = cairo_region_copy(m_pictureRegion);
+        region = cairo_region_copy(composited ? m_pictureRegion : m_pictureSolidRegion);
     } else if (m_transparent) {
         std::vector<Rect> areas;
         for (const CControl* control : m_controls) {
@@ -356,7 +368,7 @@ void CTopWindow::ApplyShape() {
     }
     gtk_widget_input_shape_combine_region(m_window, region);
     // Without a compositor the see-through pixels would show black: cut them away.
-    gtk_widget_shape_combine_region(m_window, IsScreenComposited() ? nullptr : region);
+    gtk_widget_shape_combine_region(m_window, composited ? nullptr : region);
     if (region != nullptr) {
         cairo_region_destroy(region);
     }

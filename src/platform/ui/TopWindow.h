@@ -162,7 +162,8 @@ private:
     GMainLoop* m_loop = nullptr;
     void* m_filterGesture = nullptr;  // GtkGesture*
     const CImage* m_picture = nullptr;
-    cairo_region_t* m_pictureRegion = nullptr;
+    cairo_region_t* m_pictureRegion = nullptr;       // the picture's pixels of any alpha
+    cairo_region_t* m_pictureSolidRegion = nullptr;  // those of at least half alpha
     Rect m_bounds;
     bool m_transparent = false;
     bool m_modalEnded = false;

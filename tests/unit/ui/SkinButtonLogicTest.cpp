@@ -150,3 +150,20 @@ TEST(SkinButtonLogic, MaskRegionIsTheRunsThatAreNotTheTransparentColour) {
 }
 
 }  // namespace
+
+TEST(SkinButtonLogic, SpaceClicksOnReleaseOnceHowEverLongItIsHeld) {
+    CSkinButtonLogic button;
+    EXPECT_FALSE(button.SpaceDown().click);
+    EXPECT_TRUE(button.IsPressed());
+    EXPECT_FALSE(button.SpaceDown().click);  // the key's repeats
+    EXPECT_FALSE(button.SpaceDown().click);
+    EXPECT_TRUE(button.SpaceUp().click);
+    EXPECT_FALSE(button.IsPressed());
+    EXPECT_FALSE(button.SpaceUp().click);  // a second release without a press
+
+    // The focus moved away while Space was held: its release clicks nothing here.
+    button.SpaceDown();
+    button.FocusLost();
+    EXPECT_FALSE(button.SpaceUp().click);
+    EXPECT_FALSE(button.IsPressed());
+}
