@@ -193,7 +193,7 @@ bool UpdateDlg::OnMouseFilter(const platform::ui::MouseEvent& event) {
 
 void UpdateDlg::OnMouseDown(const platform::ui::MouseEvent& event) {
     if (event.button == 1) {
-        BeginMoveDrag(event);
+        BeginProgramDrag(event);
     }
 }
 

@@ -31,6 +31,18 @@ void CStandardDialog::OnMoved(int x, int y) {
     }
 }
 
+void CStandardDialog::OnMinimisedChanged(bool minimised) {
+    if (m_parent == nullptr || !m_parent->IsCreated() || !m_parent->IsShown() ||
+        m_parent->IsMinimised() == minimised) {
+        return;
+    }
+    if (minimised) {
+        m_parent->Minimise();
+    } else {
+        m_parent->Restore();
+    }
+}
+
 void CStandardDialog::CloseParent() {
     if (m_parent != nullptr && m_parent->IsCreated()) {
         m_parent->Close();

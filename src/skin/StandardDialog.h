@@ -33,6 +33,9 @@ protected:
     // The window system's close of the companion is a cancel.
     void OnClose() override { OnCancel(); }
     // The companion stays where its owner window is, whoever moved it.
+    // The window manager may minimise the companion on its own (it has the focus after a click in a
+    // page): the picture goes with it, and comes back with it.
+    void OnMinimisedChanged(bool minimised) override;
     void OnMoved(int x, int y) override;
 
 private:

@@ -192,7 +192,7 @@ void CTranslucentDialog::OnActivated() {
 
 void CTranslucentDialog::OnMouseDown(const platform::ui::MouseEvent& event) {
     if (m_dragByBackground && event.button == 1) {
-        BeginMoveDrag(event);
+        BeginProgramDrag(event);
     }
     if (m_companion && m_companion->IsShown()) {
         m_companion->Raise();

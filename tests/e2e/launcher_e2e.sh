@@ -211,6 +211,25 @@ sleep 0.5
 check "restoring the picture window restores the pair" test "$(visible_windows)" = 2
 window_origin
 
+# The window manager minimises the focused window: after a click in the page that is the companion. The
+# picture goes with it, and both come back together.
+xdotool mousemove $((wx + 400)) $((wy + 300)) click 1
+sleep 0.3
+companion="$(xdotool getactivewindow)"
+xdotool windowminimize "$companion"
+for _ in $(seq 30); do [ "$(visible_windows)" = 0 ] && break; sleep 0.1; done
+check "minimising the companion minimises the pair" test "$(visible_windows)" = 0
+for id in $(xdotool search --name '^E2E Launcher$'); do
+    xprop -id "$id" _NET_WM_STATE | grep -q SKIP_TASKBAR || xdotool windowactivate "$id" 2>/dev/null || true
+done
+for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
+check "and the pair comes back as one" test "$(visible_windows)" = 2
+sizes="$(for id in $(xdotool search --onlyvisible --name '^E2E Launcher$'); do
+    xwininfo -id "$id" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'
+done | sort -u | tr '\n' ' ')"
+check "one size for the pair, page shown or not ($sizes)" test "$sizes" = "640x440 "
+window_origin
+
 # Close asks first; Cancel is the default and keeps the launcher.
 xdotool mousemove $((wx + 604)) $((wy + 36)) click 1
 xdotool search --sync --onlyvisible --name '^E2EGame$' >/dev/null 2>&1 || true
@@ -245,15 +264,20 @@ check "no compositor: companion lets the picture show between controls" \
 # Along the rounded corner only desktop and panel colours show: no dark fringe of faint edge pixels.
 dark="$(convert "$p7" -crop 44x44+$wx+$wy -colorspace Gray -fx 'u<0.12?1:0' -format '%[fx:round(mean*w*h)]' info:)"
 check "no compositor: no dark pixels along the rounded edge ($dark)" test "$dark" = 0
-# Dragging the picture moves both windows.
-xdotool mousemove $((wx + 30)) $((wy + 100)) mousedown 1 mousemove $((wx + 80)) $((wy + 140)) sleep 0.3 \
-    mousemove $((wx + 130)) $((wy + 180)) sleep 0.3 mouseup 1
+# Dragging the picture moves both windows, during the drag as well as after it.
 pair_positions() {
     for id in $(xdotool search --onlyvisible --name '^E2E Launcher$'); do
         xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=' | tr '\n' ' '
         echo
     done | sort -u
 }
+xdotool mousemove $((wx + 30)) $((wy + 100)) mousedown 1 mousemove $((wx + 55)) $((wy + 120)) sleep 0.1 \
+    mousemove $((wx + 80)) $((wy + 140)) sleep 0.5
+during="$(pair_positions)"
+say "during the drag: $during"
+check "during the drag the pair stays together at the pointer" \
+    test "$(echo "$during" | wc -l)" = 1 -a "$during" = "X=$((wx + 50)) Y=$((wy + 40)) "
+xdotool mousemove $((wx + 130)) $((wy + 180)) sleep 0.3 mouseup 1
 for _ in $(seq 30); do
     positions="$(pair_positions)"
     [ "$positions" = "X=$((wx + 100)) Y=$((wy + 80)) " ] && break

@@ -114,7 +114,8 @@ bool CTopWindow::CreateWindow(const WindowOptions& options) {
     gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
     gtk_widget_show(m_fixed);
 
-    gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
+    gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                        GDK_BUTTON1_MOTION_MASK | GDK_KEY_PRESS_MASK | GDK_STRUCTURE_MASK);
     g_signal_connect(m_window, "draw", G_CALLBACK(OnDrawSignal), this);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeySignal), this);
     g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnButtonSignal), this);
@@ -124,6 +125,8 @@ bool CTopWindow::CreateWindow(const WindowOptions& options) {
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowStateSignal), this);
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(OnFocusInSignal), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(OnDestroySignal), this);
+    g_signal_connect(m_window, "motion-notify-event", G_CALLBACK(OnDragMotionSignal), this);
+    g_signal_connect(m_window, "button-release-event", G_CALLBACK(OnDragReleaseSignal), this);
     gtk_widget_realize(m_window);
     return true;
 }
@@ -314,6 +317,32 @@ void CTopWindow::BeginMoveDrag(const MouseEvent& press) {
     if (m_window != nullptr) {
         gtk_window_begin_move_drag(GTK_WINDOW(m_window), press.button, press.rootX, press.rootY, press.time);
     }
+}
+
+void CTopWindow::BeginProgramDrag(const MouseEvent& press) {
+    if (m_window != nullptr && press.button == 1) {
+        m_dragging = true;
+        m_dragGrab = Point{press.rootX - m_bounds.x, press.rootY - m_bounds.y};
+    }
+}
+
+int CTopWindow::OnDragMotionSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
+    const auto* motion = static_cast<GdkEventMotion*>(event);
+    if (!self->m_dragging || (motion->state & GDK_BUTTON1_MASK) == 0) {
+        self->m_dragging = false;
+        return FALSE;
+    }
+    // From the pointer's screen position: moves the window system has not carried out yet do not count.
+    self->Move(static_cast<int>(motion->x_root) - self->m_dragGrab.x,
+               static_cast<int>(motion->y_root) - self->m_dragGrab.y);
+    return TRUE;
+}
+
+int CTopWindow::OnDragReleaseSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
+    if (static_cast<GdkEventButton*>(event)->button == 1) {
+        self->m_dragging = false;
+    }
+    return FALSE;
 }
 
 void CTopWindow::SetPicture(const CImage* picture) {

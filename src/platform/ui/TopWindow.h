@@ -92,6 +92,10 @@ public:
 
     // Starts the window system's move of the window, following the pointer from a press.
     void BeginMoveDrag(const MouseEvent& press);
+    // Moves the window with the pointer from a left press until the button goes up, by the program: the
+    // window (and, through OnMoved, whatever follows it) moves with every pointer motion under any window
+    // manager, not only where the manager reports its moves live.
+    void BeginProgramDrag(const MouseEvent& press);
 
     // The whole window content is `picture` (not owned; null removes it); repaints and reshapes.
     void SetPicture(const CImage* picture);
@@ -147,6 +151,8 @@ private:
     static int OnFocusInSignal(GtkWidget* widget, void* event, CTopWindow* self);
     static void OnFilterPressed(void* gesture, int presses, double x, double y, CTopWindow* self);
     static void OnDestroySignal(GtkWidget* widget, CTopWindow* self);
+    static int OnDragMotionSignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static int OnDragReleaseSignal(GtkWidget* widget, void* event, CTopWindow* self);
     void ApplyShape();
 
     // The native window and the surface its controls are placed on, for the platform classes that work
@@ -166,6 +172,8 @@ private:
     cairo_region_t* m_pictureSolidRegion = nullptr;  // those of at least half alpha
     Rect m_bounds;
     bool m_transparent = false;
+    bool m_dragging = false;
+    Point m_dragGrab;  // where the pointer holds the window, in window coordinates
     bool m_modalEnded = false;
     int m_modalResult = 0;
     std::vector<CControl*> m_controls;
