@@ -1,7 +1,8 @@
 #include "prepare/FileChecksum.h"
 
+#include <libdeflate.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,8 @@ namespace {
 // Files are read in steps of this size: large files need no large buffer, and the steps are big enough
 // that the CRC, not the reads, sets the pace.
 constexpr size_t kChunkBytes = 64 * 1024;
+// From this size on a file is mapped rather than read: no copy, and the mapping's set-up is paid back.
+constexpr size_t kMapBytes = 1024 * 1024;
 
 enum class Rule { kNone, kCrc, kSize };
 
@@ -33,14 +36,31 @@ Rule RuleFor(const std::string& path) {
     return GetSuffixList().find(extension) != std::string::npos ? Rule::kCrc : Rule::kSize;
 }
 
-uLong Crc(uLong crc, const uint8_t* data, size_t length) {
-    // zlib's crc32 takes a uInt length; feed it in pieces that fit.
-    while (length > 0) {
-        const size_t piece = std::min<size_t>(length, 1u << 30);
-        crc = crc32(crc, data, static_cast<uInt>(piece));
-        data += piece;
-        length -= piece;
+// CRC-32 with zlib's polynomial and conventions (libdeflate's is the same function, several times faster).
+uint32_t Crc(uint32_t crc, const uint8_t* data, size_t length) {
+    return libdeflate_crc32(crc, data, length);
+}
+
+// The CRC of a whole regular file of `size` bytes through a read-only mapping: the page cache's pages
+// are read in place, with no copy. Nothing when the file cannot be mapped (the caller then reads it).
+std::optional<uint32_t> MappedCrc(int fd, size_t size, bool scrambled) {
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (map == MAP_FAILED) {
+        return std::nullopt;
     }
+    const auto* bytes = static_cast<const uint8_t*>(map);
+    uint32_t crc = 0;
+    size_t done = 0;
+    if (scrambled) {
+        uint8_t head[kScrambledHeadBytes];
+        const size_t headBytes = std::min<size_t>(kScrambledHeadBytes, size);
+        std::copy(bytes, bytes + headBytes, head);
+        ScrambleHead(head, headBytes);
+        crc = Crc(crc, head, headBytes);
+        done = headBytes;
+    }
+    crc = Crc(crc, bytes + done, size - done);
+    munmap(map, size);
     return crc;
 }
 
@@ -60,8 +80,14 @@ std::optional<int32_t> TryFileChecksum(const std::string& path, bool scrambled) 
     if (rule == Rule::kSize) {
         return static_cast<int32_t>(static_cast<uint32_t>(status.st_size));
     }
+    // Large files are read through a mapping; small ones (and any file that cannot be mapped) in steps.
+    if (static_cast<size_t>(status.st_size) >= kMapBytes) {
+        if (const auto crc = MappedCrc(file.GetHandle(), static_cast<size_t>(status.st_size), scrambled)) {
+            return static_cast<int32_t>(*crc);
+        }
+    }
     std::vector<uint8_t> chunk(kChunkBytes);
-    uLong crc = crc32(0, nullptr, 0);
+    uint32_t crc = 0;
     bool first = true;
     for (;;) {
         const int64_t got = file.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
@@ -77,7 +103,7 @@ std::optional<int32_t> TryFileChecksum(const std::string& path, bool scrambled) 
         first = false;
         crc = Crc(crc, chunk.data(), static_cast<size_t>(got));
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(crc));
+    return static_cast<int32_t>(crc);
 }
 
 int32_t FileChecksum(const std::string& path, bool scrambled) {
@@ -98,7 +124,7 @@ int32_t BufferChecksum(const std::string& name, const uint8_t* data, size_t leng
         case Rule::kCrc:
             break;
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(Crc(crc32(0, nullptr, 0), data, length)));
+    return static_cast<int32_t>(Crc(0, data, length));
 }
 
 }  // namespace prepare

@@ -1,6 +1,7 @@
 #include "prepare/FileChecksum.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "prepare/GameParams.h"
 #include "prepare/HeadScramble.h"
@@ -62,7 +63,9 @@ TEST_F(FileChecksumTest, EqualSizesCountAsTheSameVersionOfAnUnlistedFile) {
 }
 
 TEST_F(FileChecksumTest, ScrambledCacheFileGivesTheChecksumOfItsPlainBytes) {
-    for (size_t length : {0u, 3u, 255u, 300u, 200000u}) {
+    // Large files are read through a mapping, small ones in steps: both ways give zlib's CRC-32.
+    for (size_t length :
+         {size_t{0}, size_t{3}, size_t{255}, size_t{300}, size_t{200000}, (size_t{3} << 20) + 7}) {
         SCOPED_TRACE("length " + std::to_string(length));
         std::string plain(length, '\0');
         for (size_t i = 0; i < length; ++i) {
@@ -74,7 +77,9 @@ TEST_F(FileChecksumTest, ScrambledCacheFileGivesTheChecksumOfItsPlainBytes) {
         if (length >= 4) {
             ASSERT_NE(cached, plain);
         }
-        const int32_t expected = prepare::FileChecksum(Write("plain.dat", plain), false);
+        const int32_t expected = static_cast<int32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
+        EXPECT_EQ(prepare::FileChecksum(Write("plain.dat", plain), false), expected);
         EXPECT_EQ(prepare::FileChecksum(Write("res/cached.dat", cached), true), expected);
         // Size-identified files need no unscrambling.
         EXPECT_EQ(prepare::FileChecksum(Write("res/cached.png", cached), true), static_cast<int32_t>(length));
