@@ -55,7 +55,15 @@ bool UpdateDlg::IsActive() {
 }
 
 int UpdateDlg::Run() {
-    if (!IsCreated() && !Initialise()) {
+    // Every run starts afresh, as a dialog's window is made anew for each modal run.
+    if (IsCreated()) {
+        m_timer.Stop();
+        m_close.reset();
+        m_progress.reset();
+        m_steps.reset();
+        DestroyWindow();
+    }
+    if (!Initialise()) {
         kolib::Log(kolib::kLogWarning, "loading window: built only in part; nothing is prepared");
     }
     return RunModal();
