@@ -3,6 +3,7 @@
 #include "app/PackageImages.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "embed/FlashDialog.h"
 #include "embed/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
 #include "platform/ui/GtkMessageBox.h"
@@ -94,10 +95,11 @@ int LauncherApp::RunFrontEnd() {
             kolib::Log(kolib::kLogInfo, "front end: game window");
             return RunGameWindow();
         case FrontEnd::kFlashLauncher: {
-            const std::string text = "The Flash launcher dialog is not part of this build yet.";
-            kolib::Log(kolib::kLogWarning, "front end: %s", text.c_str());
-            kolib::ShowMessage(text, GetSettings().title.empty() ? "Launcher" : GetSettings().title);
-            return 0;
+            kolib::Log(kolib::kLogInfo, "front end: Flash launcher");
+            m_flashDialog = std::make_unique<embed::CFlashDialog>(*this);
+            const int result = m_flashDialog->DoModal();
+            kolib::Log(kolib::kLogInfo, "Flash launcher ended with %d", result);
+            return result;
         }
         case FrontEnd::kLauncherWindow:
             break;
@@ -181,6 +183,7 @@ int LauncherApp::ExitInstance() {
     if (m_router) {
         m_router->SetUpdater(nullptr);
     }
+    m_flashDialog.reset();
     m_gameWindow.reset();
     if (m_router) {
         m_router->SetPrepareSink(nullptr);

@@ -8,6 +8,7 @@
 #include "app/SelfUpdater.h"
 #include "app/Startup.h"
 #include "config/LauncherConfig.h"
+#include "embed/FlashLauncherHost.h"
 #include "platform/ui/Image.h"
 #include "prepare/LoadingHost.h"
 #include "windows/GameHost.h"
@@ -25,14 +26,18 @@ class UpdateDlg;
 }
 namespace embed {
 class CShockwaveFlash;
-}
+class CFlashDialog;
+}  // namespace embed
 
 namespace app {
 
 // The application object: runs start-up, chooses and runs the front end, and holds the state the windows
 // share (game address, game parameters, CDN address, data directory, start-game flag, start-hidden
 // state). Exactly one exists, for the life of the process.
-class LauncherApp : public windows::ILauncherHost, public windows::IGameHost, public prepare::ILoadingHost {
+class LauncherApp : public windows::ILauncherHost,
+                    public windows::IGameHost,
+                    public prepare::ILoadingHost,
+                    public embed::IFlashLauncherHost {
 public:
     static LauncherApp& Instance();
 
@@ -46,7 +51,10 @@ public:
     void SetGameAddress(const std::string& address) override;
     const std::string& GetGameAddress() const { return m_gameAddress; }
     int RunGameFlow() override;
-    int ShowLauncher();
+    int ShowLauncher() override;
+    bool ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out) override {
+        return m_config.ReadPackageEntry(name, out);
+    }
     bool IsStartHidden() const override { return m_startHidden; }
     void SetStartHidden(bool hidden) override { m_startHidden = hidden; }
     void SetStartGame() override { m_startGame = true; }
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<platform::ui::CGtkMessageBox> m_messageBox;
     std::unique_ptr<platform::ui::CImage> m_launcherPicture;
     std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;
+    std::unique_ptr<embed::CFlashDialog> m_flashDialog;
     std::unique_ptr<windows::CGameDialog> m_gameWindow;
     std::unique_ptr<prepare::UpdateDlg> m_loadingWindow;
     // The game window's Flash control, started while the loading window prepares the game.

@@ -6,4 +6,6 @@ target_sources(launcher_core PRIVATE
     embed/MovieCallProtocol.cpp
     embed/MovieCommand.cpp
     embed/MachineInfo.cpp
+    embed/FlashLauncherLogic.cpp
+    embed/FlashLauncherInput.cpp
 )

@@ -2,4 +2,5 @@
 target_sources(launcher_ui PRIVATE
     embed/WebUIController.cpp
     embed/ShockwaveFlash.cpp
+    embed/FlashDialog.cpp
 )

@@ -12,4 +12,5 @@ target_sources(launcher_core PRIVATE
     platform/flash/ScriptText.cpp
     platform/flash/PendingCalls.cpp
     platform/flash/MovieStream.cpp
+    platform/flash/ShownPixels.cpp
 )

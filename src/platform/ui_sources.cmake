@@ -22,6 +22,7 @@ target_sources(launcher_ui PRIVATE
 target_sources(launcher_ui PRIVATE
     platform/flash/FlashEngine.cpp
     platform/flash/FlashView.cpp
+    platform/flash/WhiteKey.cpp
     platform/flash/SocketRelay.cpp
     platform/flash/HttpBridge.cpp
 )

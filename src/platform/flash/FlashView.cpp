@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "base/Tick.h"
 #include "base/string/WebAddress.h"
@@ -95,6 +97,7 @@ CFlashView::CFlashView()
 
 CFlashView::~CFlashView() {
     *m_alive = nullptr;
+    m_whiteKey.Detach();
     if (m_retryTimer != 0) {
         g_source_remove(m_retryTimer);
     }
@@ -135,11 +138,16 @@ bool CFlashView::StartView() {
     g_signal_connect(widget, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(widget, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(widget, "destroy", G_CALLBACK(OnViewDestroyed), this);
+    // Connected before the view's own handlers, so the filter decides first.
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(OnPointerSignal), this);
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(OnPointerSignal), this);
+    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnPointerSignal), this);
     CFlashEngine::Instance().AddView(m_view, this);
 
     if (CSocketRelay::Instance().Start()) {
         RunWhenReady("flashHost.setSocketRelay(" + ScriptString(CSocketRelay::Instance().Prefix()) + ", [])");
     }
+    FollowShape();
     webkit_web_view_load_uri(m_view, CFlashEngine::PageAddress().c_str());
     return true;
 }
@@ -154,6 +162,7 @@ bool CFlashView::Create(platform::ui::CTopWindow* parent, const platform::ui::Re
         m_view = nullptr;
         return false;
     }
+    FollowShape();
     return true;
 }
 
@@ -177,7 +186,77 @@ bool CFlashView::Attach(platform::ui::CTopWindow* parent, const platform::ui::Re
     }
     m_detached = false;
     g_object_unref(m_view);  // the window's container holds it now
+    FollowShape();
     return true;
+}
+
+void CFlashView::SetWhiteTransparent(bool on) {
+    if (on == m_whiteTransparent) {
+        return;
+    }
+    m_whiteTransparent = on;
+    FollowShape();
+}
+
+void CFlashView::FollowShape() {
+    if (!m_whiteTransparent || m_view == nullptr) {
+        m_whiteKey.Detach();
+    } else if (!m_whiteKey.IsAttached()) {
+        m_whiteKey.Attach(m_view, [this] {
+            if (GetParent() != nullptr) {
+                GetParent()->UpdateShape();
+            }
+        });
+    }
+    if (GetParent() != nullptr) {
+        GetParent()->UpdateShape();
+    }
+}
+
+void CFlashView::CollectShownAreas(std::vector<platform::ui::Rect>& areas) const {
+    if (!m_whiteTransparent) {
+        CControl::CollectShownAreas(areas);
+        return;
+    }
+    if (!IsVisible()) {
+        return;
+    }
+    // Until the first frame nothing of the movie is known to be shown: the control stays see-through
+    // rather than showing a black screen where no compositor blends it. While nothing is shown its first
+    // pixel stays in the shape: the toolkit draws nothing of a window that is shaped away whole, so the
+    // movie's frames would never arrive to make the shape.
+    const platform::ui::Rect bounds = GetBounds();
+    if (m_whiteKey.Areas().empty()) {
+        areas.push_back({bounds.x, bounds.y, 1, 1});
+    }
+    for (const platform::ui::Rect& run : m_whiteKey.Areas()) {
+        const int right = std::min(run.Right(), bounds.width);
+        if (run.y < bounds.height && right > run.x) {
+            areas.push_back({bounds.x + run.x, bounds.y + run.y, right - run.x, run.height});
+        }
+    }
+}
+
+int CFlashView::OnPointerSignal(WebKitWebView*, void* event, CFlashView* self) {
+    if (!self->m_pointerFilter) {
+        return FALSE;
+    }
+    const auto* any = static_cast<GdkEvent*>(event);
+    switch (any->type) {
+        case GDK_BUTTON_PRESS:
+        case GDK_2BUTTON_PRESS:
+        case GDK_3BUTTON_PRESS:
+            return self->m_pointerFilter(PointerEvent::kPress, static_cast<int>(any->button.button)) ? TRUE
+                                                                                                     : FALSE;
+        case GDK_BUTTON_RELEASE:
+            return self->m_pointerFilter(PointerEvent::kRelease, static_cast<int>(any->button.button))
+                       ? TRUE
+                       : FALSE;
+        case GDK_MOTION_NOTIFY:
+            return self->m_pointerFilter(PointerEvent::kMove, 0) ? TRUE : FALSE;
+        default:
+            return FALSE;
+    }
 }
 
 void CFlashView::RunScript(const std::string& script) {
@@ -435,6 +514,7 @@ int CFlashView::OnDecidePolicy(WebKitWebView*, void* decision, int type, CFlashV
 
 void CFlashView::OnViewDestroyed(WebKitWebView* view, CFlashView* self) {
     // The window went first and took the web view with it.
+    self->m_whiteKey.Detach();
     CFlashEngine::Instance().RemoveView(view);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), self);
     self->m_view = nullptr;

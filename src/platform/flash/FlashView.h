@@ -10,6 +10,7 @@
 #include "platform/flash/FlashValue.h"
 #include "platform/flash/MovieStream.h"
 #include "platform/flash/PendingCalls.h"
+#include "platform/flash/WhiteKey.h"
 #include "platform/ui/Control.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -33,6 +34,10 @@ class CFlashView : public platform::ui::CControl {
 public:
     using CallHandler = std::function<void(const std::string& invokeXml)>;
     using CommandHandler = std::function<void(const std::string& command, const std::string& args)>;
+    enum class PointerEvent { kPress, kRelease, kMove };
+    // Sees each press, release (with the button: 1 left, 2 middle, 3 right) and move over the control
+    // before the movie does; true keeps the event from the movie.
+    using PointerFilter = std::function<bool(PointerEvent event, int button)>;
 
     CFlashView();
     ~CFlashView() override;
@@ -68,6 +73,16 @@ public:
     // Gives the movie the keyboard.
     void Focus();
 
+    void SetPointerFilter(PointerFilter filter) { m_pointerFilter = std::move(filter); }
+
+    // White is transparent: the movie's white pixels become see-through, and the window shows and takes
+    // clicks only where the movie draws something else, following the movie as it changes. The parent
+    // window needs per-pixel transparency (see WindowOptions) for the see-through part to blend; without
+    // a compositor the window's shape alone cuts the white away. May be set before or after Create.
+    void SetWhiteTransparent(bool on);
+    bool IsWhiteTransparent() const { return m_whiteTransparent; }
+    void CollectShownAreas(std::vector<platform::ui::Rect>& areas) const override;
+
     // Called by the control's address scheme (see FlashEngine): hands over the bytes of the movie with
     // this serial once; the control keeps no copy afterwards.
     bool TakeMovie(uint64_t serial, std::vector<uint8_t>& movie);
@@ -88,6 +103,8 @@ private:
     static int OnContextMenu(WebKitWebView* view, void* menu, void* event, void* hit, CFlashView* self);
     static void OnViewDestroyed(WebKitWebView* view, CFlashView* self);
     static void OnCallAnswered(void* source, void* result, void* data);
+    static int OnPointerSignal(WebKitWebView* view, void* event, CFlashView* self);
+    void FollowShape();
 
     WebKitWebView* m_view = nullptr;  // owned through its widget (a reference while detached)
     bool m_detached = false;
@@ -102,6 +119,9 @@ private:
     std::vector<int> m_socketPorts;
     CallHandler m_onCall;
     CommandHandler m_onCommand;
+    PointerFilter m_pointerFilter;
+    bool m_whiteTransparent = false;
+    CWhiteKey m_whiteKey;
     std::unique_ptr<CHttpBridge> m_http;
     // Answers of the page arrive after a delay; they find this object through a token that dies with it.
     std::shared_ptr<CFlashView*> m_alive;

@@ -85,6 +85,12 @@ bool CControl::IsVisible() const {
     return m_widget != nullptr && gtk_widget_get_visible(m_widget);
 }
 
+void CControl::CollectShownAreas(std::vector<Rect>& areas) const {
+    if (IsVisible()) {
+        areas.push_back(m_bounds);
+    }
+}
+
 void CControl::ReportCommand() {
     if (m_parent != nullptr) {
         m_parent->SendCommand(m_id);

@@ -43,6 +43,10 @@ public:
     // The size the control asks its parent for, in place of the one it was created with.
     void SetPreferredSize(int width, int height);
 
+    // Adds what of the control the user sees and can click, in window coordinates, for the window's shape:
+    // by default the whole control while it is visible.
+    virtual void CollectShownAreas(std::vector<Rect>& areas) const;
+
     // The parent window is going away first (CTopWindow calls this).
     void DetachFromParent() { m_parent = nullptr; }
 

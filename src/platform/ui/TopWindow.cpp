@@ -388,9 +388,7 @@ void CTopWindow::ApplyShape() {
     } else if (m_transparent) {
         std::vector<Rect> areas;
         for (const CControl* control : m_controls) {
-            if (control->IsVisible()) {
-                areas.push_back(control->GetBounds());
-            }
+            control->CollectShownAreas(areas);
         }
         CollectPaintedAreas(areas);
         region = RegionFromRects(areas);

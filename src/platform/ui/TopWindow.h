@@ -49,8 +49,9 @@ struct WindowOptions {
 // The window decides what the user can see and click:
 //  - with a picture (SetPicture), the picture is the whole window; its transparent pixels are neither
 //    drawn nor hit;
-//  - a transparent window without a picture shows and takes input only over its visible controls and
-//    the areas it paints itself (CollectPaintedAreas); the rest lets clicks through to what lies below.
+//  - a transparent window without a picture shows and takes input only over what its controls show
+//    (CControl::CollectShownAreas) and the areas it paints itself (CollectPaintedAreas); the rest lets
+//    clicks through to what lies below.
 class CTopWindow {
 public:
     CTopWindow();

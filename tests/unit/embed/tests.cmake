@@ -5,4 +5,5 @@ target_sources(core_unit_tests PRIVATE
     embed/MovieCallProtocolTest.cpp
     embed/MovieCommandTest.cpp
     embed/MachineInfoTest.cpp
+    embed/FlashLauncherLogicTest.cpp
 )

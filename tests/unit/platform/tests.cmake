@@ -1,3 +1,4 @@
 target_sources(core_unit_tests PRIVATE
     platform/FlashBridgeTest.cpp
+    platform/ShownPixelsTest.cpp
 )
