@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -106,7 +107,9 @@ TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
     // Stored with the head scrambled (a 4-byte file: its one word), in sub-directories made on the way.
     std::string expected = m_files[0].second;
     prepare::ScrambleHead(reinterpret_cast<uint8_t*>(expected.data()), prepare::kScrambledHeadBytes);
-    for (int i = 0; i < 100 && ReadFile(m_cache / "ui/main.swf") != expected; ++i) {
+    for (int i = 0; i < 100 && (ReadFile(m_cache / "ui/main.swf") != expected ||
+                                ReadFile(m_cache / "a/b/c.txt").size() != 4);
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(ReadFile(m_cache / "ui/main.swf"), expected);
@@ -345,7 +348,8 @@ TEST_F(FileServiceTest, LinksAndSpecialFilesInTheCacheLeadNowhere) {
     CTempDir outside;
     WriteFile(outside / "victim.txt", "victim");
     std::string scrambled = m_files[3].second;
-    prepare::ScrambleHead(reinterpret_cast<uint8_t*>(scrambled.data()), prepare::kScrambledHeadBytes);
+    prepare::ScrambleHead(reinterpret_cast<uint8_t*>(scrambled.data()),
+                          std::min(scrambled.size(), prepare::kScrambledHeadBytes));
     WriteFile(outside / "unlisted.png", scrambled);  // a valid cached copy, but outside the cache
     ASSERT_EQ(symlink(outside.Path().c_str(), (m_cache / "ui").c_str()), 0);
     ASSERT_EQ(symlink((outside / "victim.txt").c_str(), (m_cache / "cfg.dat.partial").c_str()), 0);
