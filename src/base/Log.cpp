@@ -22,6 +22,7 @@ constexpr size_t kSystemTextCapacity = 4096;
 std::atomic<LogSink> g_sink{nullptr};
 std::recursive_mutex g_logLock;
 char g_line[kLineCapacity + 1];
+char g_escaped[kLineCapacity + 1];
 
 int g_logFile = -1;
 
@@ -32,6 +33,33 @@ void TrimRight(char* text) {
                           text[length - 1] == '.')) {
         text[--length] = '\0';
     }
+}
+
+// Control characters become "\xNN": text that reaches the log from outside (a requested name, an
+// address) can then neither end the line and forge the next one nor rewrite it on a terminal. An escape
+// that no longer fits is left out whole.
+size_t EscapeControls(const char* text, size_t length, char* out, size_t capacity) {
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t put = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            if (put + 4 > capacity) {
+                break;
+            }
+            out[put++] = '\\';
+            out[put++] = 'x';
+            out[put++] = kHex[byte >> 4];
+            out[put++] = kHex[byte & 15];
+        } else {
+            if (put + 1 > capacity) {
+                break;
+            }
+            out[put++] = static_cast<char>(byte);
+        }
+    }
+    out[put] = '\0';
+    return put;
 }
 
 int FormatAndSend(int level, int errorCode, bool withError, const char* format, va_list args) {
@@ -52,7 +80,8 @@ int FormatAndSend(int level, int errorCode, bool withError, const char* format, 
         written = std::snprintf(g_line + length, sizeof g_line - length, " %d %s", errorCode, trimmed);
         length = std::min(length + static_cast<size_t>(written < 0 ? 0 : written), kLineCapacity);
     }
-    return sink(level, g_line, length);
+    const size_t escaped = EscapeControls(g_line, length, g_escaped, kLineCapacity);
+    return sink(level, g_escaped, escaped);
 }
 
 int FileSink(int level, const char* text, size_t length) {

@@ -7,6 +7,7 @@ target_sources(launcher_core PRIVATE
     base/string/WideString.cpp
     base/string/Utf.cpp
     base/string/WebAddress.cpp
+    base/file/BeneathDirectory.cpp
     base/file/FileHelpers.cpp
     base/file/ZipArchive.cpp
     base/Tick.cpp

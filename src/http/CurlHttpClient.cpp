@@ -11,6 +11,7 @@
 
 #include "base/Log.h"
 #include "base/Tick.h"
+#include "base/file/BeneathDirectory.h"
 #include "base/file/FileHelpers.h"
 #include "base/stream/FileStream.h"
 
@@ -37,10 +38,18 @@ std::once_flag g_globalInit;
 CURLcode g_globalInitResult = CURLE_FAILED_INIT;
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::vector<uint8_t>*>(user);
+    auto* response = static_cast<CCurlHttpResponse*>(user);
+    std::vector<uint8_t>& body = response->body;
     const size_t bytes = size * count;
-    body->insert(body->end(), reinterpret_cast<const uint8_t*>(data),
-                 reinterpret_cast<const uint8_t*>(data) + bytes);
+    const size_t limit = response->request->maxBodyBytes;
+    if (limit != 0 && bytes > limit - std::min(limit, body.size())) {
+        // Answering less than was offered ends the transfer with a write error; what came is dropped.
+        response->bodyTooLarge = true;
+        std::vector<uint8_t>().swap(body);
+        return 0;
+    }
+    body.insert(body.end(), reinterpret_cast<const uint8_t*>(data),
+                reinterpret_cast<const uint8_t*>(data) + bytes);
     return bytes;
 }
 
@@ -303,7 +312,11 @@ bool CCurlHttpClient::SetUpHandle(Slot& slot, CCurlHttpResponse& response) {
     }
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    if (request.maxBodyBytes != 0) {
+        // Refuses at once an answer that announces more; one that does not is cut off as it grows.
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    }
     if (request.method == kHttpGet) {
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
@@ -387,7 +400,11 @@ void CCurlHttpClient::RunBatch(std::vector<std::unique_ptr<CCurlHttpRequest>>& b
             response->ok =
                 slot.finished && slot.result == CURLE_OK && infoResult == CURLE_OK && status == 200;
             if (!response->ok) {
-                if (slot.errorBuffer[0] != '\0') {
+                if (response->bodyTooLarge || slot.result == CURLE_FILESIZE_EXCEEDED) {
+                    std::vector<uint8_t>().swap(response->body);
+                    response->errorText =
+                        "the answer exceeds " + std::to_string(response->request->maxBodyBytes) + " bytes";
+                } else if (slot.errorBuffer[0] != '\0') {
                     response->errorText = slot.errorBuffer;
                 } else if (slot.finished && slot.result != CURLE_OK) {
                     response->errorText = curl_easy_strerror(slot.result);
@@ -437,32 +454,33 @@ void CCurlHttpClient::WriterMain() {
 }
 
 void CCurlHttpClient::WriteBody(CCurlHttpResponse& response) {
-    const std::string& path = response.request->localPath;
+    const CCurlHttpRequest& request = *response.request;
+    const std::string& path = request.localPath;
     if (path.empty()) {
         return;
     }
-    if (!kolib::file::FileExists(path)) {
-        const std::string directory = kolib::file::GetDirectoryPart(path);
-        if (!directory.empty() && !kolib::file::CreateDirectoryTree(directory)) {
+    std::string root = request.fileRoot;
+    std::string relative = path;
+    if (root.empty()) {
+        root = kolib::file::GetDirectoryPart(path);
+        relative = path.substr(root.size());
+        if (root.empty() && path.front() == '/') {
+            root = "/";
+        }
+        while (!relative.empty() && relative.front() == '/') {
+            relative.erase(0, 1);
+        }
+        if (!root.empty() && !kolib::file::FileExists(root) && !kolib::file::CreateDirectoryTree(root)) {
             kolib::LogError(errno, "CCurlHttpClient: cannot create the directories of %s", path.c_str());
         }
     }
-    if (response.request->encodeForFile != nullptr) {
-        response.request->encodeForFile(response.body);
+    if (request.encodeForFile != nullptr) {
+        request.encodeForFile(response.body);
     }
     // Written beside the target and renamed over it, so a reader never sees half a file.
-    const std::string partial = path + ".partial";
-    bool written = false;
-    {
-        kolib::stream::CFileStream file(partial, kolib::stream::kFileModeCreate);
-        if (file.IsOpen()) {
-            written = file.Write(response.body.data(), static_cast<int64_t>(response.body.size())) ==
-                      static_cast<int64_t>(response.body.size());
-        }
-    }
-    if (!written || rename(partial.c_str(), path.c_str()) != 0) {
+    const kolib::file::CBeneathDirectory directory(root);
+    if (!directory.ReplaceFile(relative, response.body.data(), response.body.size())) {
         kolib::LogError(errno, "CCurlHttpClient: cannot write %s", path.c_str());
-        unlink(partial.c_str());
     }
 }
 

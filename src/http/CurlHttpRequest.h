@@ -38,8 +38,13 @@ public:
     HttpProgressFunction progress = nullptr;  // POST only; gets userData
     std::vector<std::string> headerLines;     // complete lines, "Name: value"
     std::string localPath;                    // where a saved body goes
+    // When set, localPath is relative to this directory and is written below it without following a
+    // link; otherwise only the file's own name is (its directory is made and trusted as it is).
+    std::string fileRoot;
     BodyFileEncoder encodeForFile = nullptr;  // null: the body is stored as it came
-    int requestType = 0;                      // the caller's routing code
+    // A body longer than this fails the transfer (not ok) and is not kept; 0 means no limit.
+    size_t maxBodyBytes = 0;
+    int requestType = 0;  // the caller's routing code
     std::string tag;
     int values[3] = {0, 0, 0};
 };

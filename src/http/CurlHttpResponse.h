@@ -20,6 +20,7 @@ public:
     std::vector<uint8_t> body;  // everything the server sent as body, in order
     int status = 0;             // the HTTP status, 0 when there was none
     std::string errorText;      // why a bad answer is bad
+    bool bodyTooLarge = false;  // the body passed the request's maxBodyBytes (the answer is not ok)
 };
 
 }  // namespace http

@@ -1,9 +1,5 @@
 #include "prepare/ResourceCache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "base/Log.h"
@@ -20,30 +16,9 @@
 
 namespace prepare {
 
-bool ReadCachedFile(const std::string& path, std::vector<uint8_t>& plain) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (ok) {
-        plain.resize(static_cast<size_t>(status.st_size));
-        size_t done = 0;
-        while (done < plain.size()) {
-            const ssize_t got = read(fd, plain.data() + done, plain.size() - done);
-            if (got <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(got);
-        }
-        // A file that shrank or grew while it was read is not sent: its checksum no longer holds.
-        uint8_t extra;
-        ok = done == plain.size() && read(fd, &extra, 1) == 0;
-    }
-    close(fd);
-    if (!ok) {
-        plain.clear();
+bool ReadCachedFile(const kolib::file::CBeneathDirectory& cache, const std::string& relative,
+                    std::vector<uint8_t>& plain) {
+    if (!cache.ReadRegularFile(relative, plain)) {
         return false;
     }
     ScrambleHead(plain.data(), std::min(plain.size(), kScrambledHeadBytes));
@@ -51,16 +26,20 @@ bool ReadCachedFile(const std::string& path, std::vector<uint8_t>& plain) {
 }
 
 void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std::string& name) {
-    const std::string url = client.ResourceBase() + name;
     if (!IsSafeResourceName(name)) {
         kolib::Log(kolib::kLogWarning, "file service: refused the name \"%s\"", name.c_str());
-        client.SendDownloadResult(echo, false, {}, url);
+        client.SendDownloadResult(echo, false, {}, client.ResourceBase() + name);
         return;
     }
-    const std::string localPath = client.CacheDirectory() + name;
+    // The name is a path on the resource server: each byte of it stays part of the name there.
+    const std::string url = client.ResourceBase() + kolib::string::EncodeUrlPath(name);
+    // Below the service's cache directory, never through a link planted in it.
+    const std::string cacheRoot = client.CacheRoot().empty() ? "./" : client.CacheRoot();
+    const std::string relative = client.CacheBelowRoot() + name;
+    const kolib::file::CBeneathDirectory cache(cacheRoot);
     std::vector<uint8_t> plain;
     // The file is read once: the same bytes are checked against the dictionary and sent.
-    if (ReadCachedFile(localPath, plain) &&
+    if (ReadCachedFile(cache, relative, plain) &&
         BufferChecksum(name, plain.data(), plain.size()) == LookupChecksum(name)) {
         client.SendFile(echo, plain.data(), plain.size());
         return;
@@ -75,9 +54,11 @@ void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std:
     auto request = std::make_unique<http::CCurlHttpRequest>();
     request->url = url;
     request->method = http::kHttpGet;
-    request->localPath = localPath;
+    request->fileRoot = cacheRoot;
+    request->localPath = relative;
     request->saveToFile = true;
     request->encodeForFile = &ScrambleFileHead;  // the cache keeps every file's head scrambled
+    request->maxBodyBytes = client.Server().MaxResourceBytes();
     request->deliverOnWorker = false;
     request->requestType = client.Id();  // routes the answer back to this connection
     request->tag = echo.tag;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file/BeneathDirectory.h"
 #include "prepare/SessionClient.h"
 
 namespace http {
@@ -14,9 +15,10 @@ namespace prepare {
 
 class CSessionServer;
 
-// Reads a cached file whole and undoes its head scramble. False when it cannot be opened or read, is not
-// a regular file, or changed size while it was read.
-bool ReadCachedFile(const std::string& path, std::vector<uint8_t>& plain);
+// Reads the cached file at `relative` below `cache` whole and undoes its head scramble. False when it
+// cannot be opened or read, lies behind a link, is not a regular file, or changed size while it was read.
+bool ReadCachedFile(const kolib::file::CBeneathDirectory& cache, const std::string& relative,
+                    std::vector<uint8_t>& plain);
 
 // Answers a command-2 request of `client` for `name`: at once from the cache when the cached copy is the
 // version the dictionary lists, otherwise by starting a download whose result is answered later. A name

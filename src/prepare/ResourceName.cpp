@@ -30,9 +30,24 @@ std::vector<std::string> Components(const std::string& path, bool& hasDotDot) {
     return parts;
 }
 
+// Resolves the longest leading part of `path` that exists and appends the rest as written: a directory
+// that is not there yet below a link lies where the link leads, not where its name suggests.
 std::string Resolved(const std::string& path) {
     char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+    std::string head = path;
+    std::string tail;
+    while (!head.empty()) {
+        if (realpath(head.c_str(), resolved) != nullptr) {
+            return std::string(resolved) + tail;
+        }
+        const size_t slash = head.find_last_of('/');
+        if (slash == std::string::npos) {
+            break;
+        }
+        tail = head.substr(slash) + tail;
+        head.resize(slash);
+    }
+    return path;
 }
 
 }  // namespace
@@ -58,6 +73,12 @@ bool IsSafeResourceName(const std::string& name) {
 }
 
 bool IsInsideDirectory(const std::string& path, const std::string& root) {
+    std::string relative;
+    return DirectoryBelow(path, root, relative);
+}
+
+bool DirectoryBelow(const std::string& path, const std::string& root, std::string& relative) {
+    relative.clear();
     if (path.empty() || root.empty() || path[0] != '/' || root[0] != '/') {
         return false;
     }
@@ -72,6 +93,9 @@ bool IsInsideDirectory(const std::string& path, const std::string& root) {
         if (pathParts[i] != rootParts[i]) {
             return false;
         }
+    }
+    for (size_t i = rootParts.size(); i < pathParts.size(); ++i) {
+        relative += (relative.empty() ? "" : "/") + pathParts[i];
     }
     return true;
 }

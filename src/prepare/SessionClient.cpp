@@ -1,9 +1,11 @@
 #include "prepare/SessionClient.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/Log.h"
 #include "base/Tick.h"
+#include "base/file/BeneathDirectory.h"
 #include "base/string/Utf.h"
 #include "base/string/WebAddress.h"
 #include "prepare/ResourceCache.h"
@@ -19,11 +21,13 @@ using kolib::inet::socket::CPacketReader;
 namespace {
 
 // Reads a string of the request into a buffer of `capacity` bytes, keeping the bytes exactly (a NUL
-// inside stays visible to the caller's checks).
+// inside stays visible to the caller's checks). A string cut short by the end of the frame is what it
+// holds, not its announced length.
 std::string ReadText(CPacketReader& reader, size_t capacity) {
+    const size_t present = reader.Remaining() >= 2 ? reader.Remaining() - 2 : 0;
     std::string buffer(capacity, '\0');
     const int length = reader.ReadString(buffer.data(), capacity);
-    buffer.resize(std::min(static_cast<size_t>(length), capacity - 1));
+    buffer.resize(std::min({static_cast<size_t>(length), capacity - 1, present}));
     return buffer;
 }
 
@@ -60,6 +64,8 @@ void CSessionClient::SetCacheDirectory(const std::string& path) {
     if (!m_cacheDirectory.empty() && m_cacheDirectory.back() != '/') {
         m_cacheDirectory += '/';
     }
+    m_cacheRoot = m_cacheDirectory;
+    m_cacheBelowRoot.clear();
 }
 
 void CSessionClient::SetResourceBase(const std::string& url) {
@@ -85,12 +91,16 @@ void CSessionClient::SetAddresses(CPacketReader& reader) {
     }
     // The movie may narrow its cache to a folder inside the service's own, never point it elsewhere.
     const std::string serverDirectory = m_server.CacheDirectory();
-    if (serverDirectory.empty() || !IsInsideDirectory(directory, serverDirectory)) {
+    std::string below;
+    if (serverDirectory.empty() || !DirectoryBelow(directory, serverDirectory, below) ||
+        !kolib::file::CBeneathDirectory(serverDirectory).HasNoLinks(below)) {
         kolib::Log(kolib::kLogWarning, "本地地址 %s is outside %s, keeping %s", directory.c_str(),
                    serverDirectory.c_str(), m_cacheDirectory.c_str());
     } else {
         kolib::Log(kolib::kLogInfo, "本地地址设置为%s", directory.c_str());
         SetCacheDirectory(directory);
+        m_cacheRoot = serverDirectory;
+        m_cacheBelowRoot = below.empty() ? below : below + "/";
     }
     const std::string base = ReadText(reader, kAddressBufferBytes);
     if (kolib::string::Utf16Length(base) + 1 > kMaxAddressUtf16Units) {

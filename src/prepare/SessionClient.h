@@ -28,7 +28,8 @@ public:
     bool CheckMagic(uint32_t value) override;
     void OnHandshake() override;
 
-    // The directory this connection's files are cached in; ends with "/" when not empty.
+    // The directory this connection's files are cached in; ends with "/" when not empty. Its files are
+    // reached below it without following links.
     void SetCacheDirectory(const std::string& path);
     // The URL prefix of this connection's downloads; ends with "/" when not empty.
     void SetResourceBase(const std::string& url);
@@ -43,6 +44,10 @@ public:
     int Id() const { return m_id; }
     CSessionServer& Server() const { return m_server; }
     const std::string& CacheDirectory() const { return m_cacheDirectory; }
+    // The service's cache directory that this connection's files lie below, and where below it ("" or a
+    // "/" separated path ending with "/"), resolved. Files are opened from the first along the second.
+    const std::string& CacheRoot() const { return m_cacheRoot; }
+    const std::string& CacheBelowRoot() const { return m_cacheBelowRoot; }
     const std::string& ResourceBase() const { return m_resourceBase; }
     uint64_t DisconnectTime() const { return m_disconnectTime; }
 
@@ -56,6 +61,8 @@ private:
     uint64_t m_disconnectTime = 0;
     uint64_t m_nextTrim = 0;
     std::string m_cacheDirectory;
+    std::string m_cacheRoot;
+    std::string m_cacheBelowRoot;
     std::string m_resourceBase;
 };
 

@@ -32,6 +32,10 @@ inline constexpr size_t kMaxNameBytes = 127;
 inline constexpr size_t kAddressBufferBytes = 256;
 inline constexpr size_t kMaxAddressUtf16Units = 128;
 
+// A resource answer longer than this fails its request (status 1): a reply must fit the frame's 32-bit
+// length, and the whole answer is held in memory until it is sent.
+inline constexpr size_t kMaxResourceBytes = 256 * 1024 * 1024;
+
 inline constexpr uint64_t kKeepClosedConnectionMs = 300000;
 inline constexpr uint64_t kPoolTrimIntervalMs = 60000;
 inline constexpr int kPortsTried = 200;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "base/inet/socket/CustomServerSocket.h"
 #include "prepare/SessionClient.h"
+#include "prepare/SessionProtocol.h"
 
 namespace http {
 class CCurlHttpClient;
@@ -33,6 +36,9 @@ public:
     void SetResourceBase(const std::string& url);
     std::string CacheDirectory();
     std::string ResourceBase();
+    // The longest resource answer taken from the resource base; longer ones fail their request.
+    void SetMaxResourceBytes(size_t bytes) { m_maxResourceBytes = bytes; }
+    size_t MaxResourceBytes() const { return m_maxResourceBytes.load(); }
 
     // The connected client with `id`, searched from the newest; null when there is none. Data thread.
     CSessionClient* FindConnectedClient(int id);
@@ -46,6 +52,7 @@ private:
     std::string m_cacheDirectory;
     std::string m_resourceBase;
     int m_nextId = 1;  // accept thread only
+    std::atomic<size_t> m_maxResourceBytes{kMaxResourceBytes};
 };
 
 }  // namespace prepare

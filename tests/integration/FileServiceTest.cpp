@@ -5,9 +5,12 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -104,7 +107,9 @@ TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
     // Stored with the head scrambled (a 4-byte file: its one word), in sub-directories made on the way.
     std::string expected = m_files[0].second;
     prepare::ScrambleHead(reinterpret_cast<uint8_t*>(expected.data()), prepare::kScrambledHeadBytes);
-    for (int i = 0; i < 100 && ReadFile(m_cache / "ui/main.swf") != expected; ++i) {
+    for (int i = 0; i < 100 && (ReadFile(m_cache / "ui/main.swf") != expected ||
+                                ReadFile(m_cache / "a/b/c.txt").size() != 4);
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(ReadFile(m_cache / "ui/main.swf"), expected);
@@ -281,4 +286,204 @@ TEST_F(FileServiceTest, AResultForAClosedConnectionIsDropped) {
     const FileReply reply = second.ReadReply();
     EXPECT_EQ(reply.tag, "now");  // the first reply this connection sees is its own
     slow.Stop();
+}
+
+// An answer longer than the service takes fails its request like any bad answer, whether its length is
+// announced or only shows as it streams; nothing of it is cached.
+TEST_F(FileServiceTest, AnAnswerOverTheSizeLimitFailsTheRequest) {
+    constexpr size_t kLimit = 1024 * 1024;
+    m_server->SetMaxResourceBytes(kLimit);
+    integration::CScriptedServer cdn;
+    cdn.Route(
+        "announced", [](const integration::RecordedRequest&, integration::CServerConnection& connection) {
+            connection.Send(integration::CScriptedServer::Answer(200, "OK", std::string(2 * kLimit, 'a')));
+        });
+    cdn.Route("streamed",
+              [](const integration::RecordedRequest&, integration::CServerConnection& connection) {
+                  connection.Close();
+                  connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                  const std::string piece(64 * 1024, 's');
+                  for (size_t sent = 0; sent < 4 * kLimit && connection.Send(piece); sent += piece.size()) {
+                  }
+              });
+    cdn.Route("fits", [](const integration::RecordedRequest&, integration::CServerConnection& connection) {
+        connection.Send(integration::CScriptedServer::Answer(200, "OK", std::string(kLimit, 'f')));
+    });
+    ASSERT_TRUE(cdn.Start());
+    m_server->SetResourceBase(cdn.Url(""));
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    struct Case {
+        std::string name;
+        int status;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"announced.dat", 1, 0},
+        {"streamed.dat", 1, 0},
+        {"fits.dat", 0, kLimit},
+    };
+    uint32_t echo = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        movie.Send(GetFileRequest(echo, "big", c.name));
+        const FileReply reply = movie.ReadReply();
+        EXPECT_EQ(reply.echo[0], echo);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.length, c.length);
+        ++echo;
+    }
+    for (int i = 0; i < 100 && !kolib::file::FileExists(m_cache / "fits.dat"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(kolib::file::FileExists(m_cache / "fits.dat"));
+    EXPECT_FALSE(kolib::file::FileExists(m_cache / "announced.dat"));
+    EXPECT_FALSE(kolib::file::FileExists(m_cache / "streamed.dat"));
+    cdn.Stop();
+}
+
+// Links planted in the cache lead nowhere: nothing outside is read, written or overwritten through them,
+// and a FIFO in place of a cached file does not stop the service.
+TEST_F(FileServiceTest, LinksAndSpecialFilesInTheCacheLeadNowhere) {
+    CTempDir outside;
+    WriteFile(outside / "victim.txt", "victim");
+    std::string scrambled = m_files[3].second;
+    prepare::ScrambleHead(reinterpret_cast<uint8_t*>(scrambled.data()),
+                          std::min(scrambled.size(), prepare::kScrambledHeadBytes));
+    WriteFile(outside / "unlisted.png", scrambled);  // a valid cached copy, but outside the cache
+    ASSERT_EQ(symlink(outside.Path().c_str(), (m_cache / "ui").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "victim.txt").c_str(), (m_cache / "cfg.dat.partial").c_str()), 0);
+    ASSERT_EQ(symlink(outside.Path().c_str(), (m_cache / "escape").c_str()), 0);
+    ASSERT_EQ(symlink((outside / "unlisted.png").c_str(), (m_cache / "unlisted.png").c_str()), 0);
+    ASSERT_EQ(mkfifo((m_cache / "fifo.dat").c_str(), 0600), 0);
+
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    // Downloads are written one after the other: once the last is stored, the earlier ones were tried.
+    movie.Send(GetFileRequest(1, "dir", "ui/main.swf") + GetFileRequest(2, "partial", "cfg.dat") +
+               SetAddressesRequest(m_cache / "escape/new", m_nginx.Url("")) +
+               GetFileRequest(3, "sync", "a/b/c.txt"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(movie.ReadReply().status, 0);
+    }
+    for (int i = 0; i < 100 && !kolib::file::FileExists(m_cache / "a/b/c.txt"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(kolib::file::FileExists(m_cache / "a/b/c.txt"));  // command 1 kept the cache
+    EXPECT_FALSE(kolib::file::FileExists(outside / "main.swf"));
+    EXPECT_FALSE(kolib::file::FileExists(outside / "new"));
+    EXPECT_EQ(ReadFile(outside / "victim.txt"), "victim");
+    EXPECT_EQ(ReadFile(m_cache / "cfg.dat").size(), m_files[2].second.size());
+
+    // With the CDN gone only the cache could answer, and it must not.
+    m_nginx.Stop();
+    movie.Send(GetFileRequest(4, "link", "unlisted.png") + GetFileRequest(5, "fifo", "fifo.dat"));
+    for (const char* tag : {"link", "fifo"}) {
+        SCOPED_TRACE(tag);
+        const FileReply reply = movie.ReadReply();
+        EXPECT_EQ(reply.tag, tag);
+        EXPECT_EQ(reply.status, 1);
+    }
+}
+
+// The cache directory may itself be named through a link: a connection's directory inside it is
+// compared with where the link leads.
+TEST_F(FileServiceTest, ACacheDirectoryNamedThroughALink) {
+    CTempDir names;
+    ASSERT_EQ(symlink(m_cache.Path().c_str(), (names / "cache").c_str()), 0);
+    m_server->SetCacheDirectory(names / "cache");
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    movie.Send(SetAddressesRequest(m_cache / "sub", m_nginx.Url("")) + GetFileRequest(1, "t", "a/b/c.txt"));
+    EXPECT_EQ(movie.ReadReply().status, 0);
+    for (int i = 0; i < 100 && !kolib::file::FileExists(m_cache / "sub/a/b/c.txt"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(kolib::file::FileExists(m_cache / "sub/a/b/c.txt"));
+}
+
+// Every byte of a name reaches the resource server as part of the name.
+TEST_F(FileServiceTest, NamesAreEncodedInTheDownloadAddress) {
+    const std::string names[] = {"with space.txt", "hash#part.txt", "query?x=1.txt", "%41.txt", "plus+é.txt"};
+    for (const std::string& name : names) {
+        WriteFile(m_site / name, "content of " + name);
+    }
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    uint32_t echo = 1;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        movie.Send(GetFileRequest(echo++, "n", name));
+        const FileReply reply = movie.ReadReply();
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_EQ(reply.data, "content of " + name);
+    }
+}
+
+// A string cut short by the end of its frame is echoed as far as it came.
+TEST_F(FileServiceTest, ATruncatedTagIsEchoedAsItCame) {
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    movie.Send(Frame("\x02" + Le32(1) + Le32(2) + Le32(3) + std::string("\x32\x00", 2) + "abcde"));
+    const FileReply reply = movie.ReadReply();
+    EXPECT_EQ(reply.echo[0], 1u);
+    EXPECT_EQ(reply.tag, "abcde");
+    EXPECT_EQ(reply.status, 1);
+}
+
+// The attacks of a hostile local client, one after the other and bounded in size, against the real
+// service: afterwards a well-behaved movie is still answered.
+TEST_F(FileServiceTest, HostileClientsLeaveTheServiceAnswering) {
+    const int port = m_server->LocalPort();
+    const std::string oneRequest = GetFileRequest(1, "x", "ui/main.swf");
+    struct Attack {
+        const char* name;
+        std::string opening;   // sent at once
+        std::string repeated;  // then sent this many times without reading
+        int repetitions;
+    };
+    const Attack attacks[] = {
+        {"garbage without pause", prepare::kHandshakeToken, std::string(64 * 1024, 'g'), 256},
+        {"a frame that never ends",
+         prepare::kHandshakeToken + std::string("\xFF\xCC\xEE\xCC\x00\x00\x10\x00", 8),
+         std::string(64 * 1024, 'f'), 32},
+        {"an oversized frame", prepare::kHandshakeToken + std::string("\xFF\xCC\xEE\xCC\xFF\xFF\xFF\xFF", 8),
+         "", 0},
+        {"requests whose replies are never read", prepare::kHandshakeToken, oneRequest, 3000},
+        {"truncated strings", prepare::kHandshakeToken,
+         Frame("\x02" + Le32(1) + std::string("\xFF\xFF", 2) + "t"), 100},
+        {"a half handshake", "KQ", "", 0},
+        {"a wrong handshake", "EVIL", "", 0},
+    };
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        testing_support::CLoopbackClient hostile(port);
+        ASSERT_TRUE(hostile.Connected());
+        // Sending ends when the service stops reading (back-pressure) for a while or closes.
+        const auto sendBounded = [&hostile](const std::string& bytes) {
+            for (size_t sent = 0; sent < bytes.size();) {
+                pollfd writable{hostile.Descriptor(), POLLOUT, 0};
+                if (poll(&writable, 1, 1000) <= 0) {
+                    return false;
+                }
+                const ssize_t put = send(hostile.Descriptor(), bytes.data() + sent, bytes.size() - sent,
+                                         MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (put < 0 && errno != EAGAIN) {
+                    return false;
+                }
+                sent += put > 0 ? static_cast<size_t>(put) : 0;
+            }
+            return true;
+        };
+        for (int i = -1; i < attack.repetitions && sendBounded(i < 0 ? attack.opening : attack.repeated);
+             ++i) {
+        }
+
+        CFakeMovie movie(port);
+        ASSERT_TRUE(movie.Handshake());
+        movie.Send(GetFileRequest(7, "normal", "a/b/c.txt"));
+        const FileReply reply = movie.ReadReply();
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_EQ(reply.data, "tiny");
+    }
 }

@@ -1,6 +1,7 @@
 #include "base/stream/FileStream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,10 +28,22 @@ int OpenFlags(unsigned flags) {
 }  // namespace
 
 CFileStream::CFileStream(const std::string& path, unsigned flags) : m_fileName(path) {
+    // An existing file is opened without waiting: a FIFO or device in its place would otherwise block
+    // the caller until some other process opens the other end. Only a regular file is taken.
+    const bool existing = (flags & kFileCreate) == 0;
     int fd;
     do {
-        fd = open(path.c_str(), OpenFlags(flags), 0644);
+        fd = open(path.c_str(), OpenFlags(flags) | (existing ? O_NONBLOCK : 0), 0644);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && existing) {
+        struct stat status {};
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            close(fd);
+            fd = -1;
+        } else {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
     m_handle = fd < 0 ? kInvalidHandle : fd;
 }
 

@@ -10,4 +10,8 @@ namespace kolib::string {
 // (file:, javascript:, ...) could read local files or run code.
 bool IsWebAddress(const std::string& address);
 
+// `path` as a URL path: every byte but the unreserved ones (letters, digits, "-", ".", "_", "~") and "/"
+// becomes "%XX", so a space, "#", "?" or "%" in a file name reaches the server as part of the name.
+std::string EncodeUrlPath(const std::string& path);
+
 }  // namespace kolib::string

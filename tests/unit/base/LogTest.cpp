@@ -65,3 +65,29 @@ TEST_F(LogTest, FileSinkAppendsLevelTimeAndText) {
     EXPECT_THAT(text, ::testing::MatchesRegex("2 [0-9]+\\.[0-9]{3} first\n3 [0-9]+\\.[0-9]{3} second 2\n"));
     EXPECT_FALSE(kolib::InstallLogFileSink((dir / "no/such/dir/log").c_str()));
 }
+
+// Text from outside cannot end its line and forge the next one, nor steer a terminal.
+TEST_F(LogTest, ControlCharactersInLoggedTextAreEscaped) {
+    kolib::SetLogSink(&CollectingSink);
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a.swf\n3 0.000 forged", "a.swf\\x0A3 0.000 forged"},
+        {"cr\rtab\tesc\x1B[2Jdel\x7F", "cr\\x0Dtab\\x09esc\\x1B[2Jdel\\x7F"},
+        {"plain 名字 \\x41", "plain 名字 \\x41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        g_lines.clear();
+        kolib::Log(kolib::kLogInfo, "name %s", c.text.c_str());
+        ASSERT_EQ(g_lines.size(), 1u);
+        EXPECT_EQ(g_lines[0].second, "name " + c.logged);
+    }
+    // An escape that would pass the line's end is left out whole.
+    g_lines.clear();
+    kolib::Log(kolib::kLogInfo, "%s\n", std::string(32765, 'x').c_str());
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(g_lines[0].second, std::string(32765, 'x'));
+}

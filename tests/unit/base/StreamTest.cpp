@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "base/stream/FileStream.h"
@@ -14,6 +16,23 @@ TEST(FileStream, MissingFileWithoutCreateHasNoHandle) {
     CFileStream stream(dir / "missing", kolib::stream::kFileModeOpen);
     EXPECT_EQ(stream.GetHandle(), CHandleStream::kInvalidHandle);
     EXPECT_FALSE(stream.IsOpen());
+}
+
+// Opening something that is not a regular file never waits for another process and yields no handle.
+TEST(FileStream, OnlyRegularFilesOpenForReading) {
+    CTempDir dir;
+    testing_support::WriteFile(dir / "plain", "bytes");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    const Case cases[] = {{"plain", true}, {"fifo", false}, {".", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileStream stream(dir / c.name, kolib::stream::kFileRead);
+        EXPECT_EQ(stream.IsOpen(), c.opens);
+    }
 }
 
 TEST(FileStream, CreateReplacesAndReadModeReadsBack) {

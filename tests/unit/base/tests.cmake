@@ -6,6 +6,7 @@ target_sources(core_unit_tests PRIVATE
     base/LogTest.cpp
     base/TickTest.cpp
     base/FramingTest.cpp
+    base/WorkSocketTest.cpp
 )
 target_sources(core_threaded_tests PRIVATE
     base/QueueListThreadedTest.cpp

@@ -12,13 +12,20 @@ void CCustomQVServerClientSocket::NotifyDisconnected() {
     m_peerName.clear();
 }
 
+void CCustomQVServerClientSocket::OnIdle() {
+    if (!m_handshakeDone) {
+        Log(kLogInfo, "a connection sent no handshake in time: closing");
+        Close();
+    }
+}
+
 void CCustomQVServerClientSocket::ProcessData(ReceiveBuffer& buffer) {
     if (!IsConnected()) {
         CCustomWorkSocket::ProcessData(buffer);
         MergeBuffers();
         return;
     }
-    if (buffer.Unread() <= 0) {
+    if (buffer.Unread() == 0) {
         MergeBuffers();
         return;
     }
@@ -26,7 +33,7 @@ void CCustomQVServerClientSocket::ProcessData(ReceiveBuffer& buffer) {
         if (buffer.Unread() == kPolicyRequestLength) {
             // Answered once: the request is taken as read, so a client that stays connected does not get
             // the answer again on every pass.
-            Log(kLogInfo, "Send policy datasize= %d", kPolicyRequestLength);
+            Log(kLogInfo, "Send policy datasize= %zu", kPolicyRequestLength);
             CDataPacket* packet = AllocPacket();
             packet->WriteString(kPolicyAnswer);
             QueuePacket(packet);
@@ -55,8 +62,7 @@ void CCustomQVServerClientSocket::ProcessData(ReceiveBuffer& buffer) {
         const auto* data = reinterpret_cast<const uint8_t*>(buffer.memory);
         const size_t start = static_cast<size_t>(buffer.readPosition - buffer.memory);
         m_oversized = false;
-        const size_t position =
-            ParseFrames(data, static_cast<size_t>(buffer.length), start, kMaxFrameLength, *this);
+        const size_t position = ParseFrames(data, buffer.length, start, kMaxFrameLength, *this);
         buffer.readPosition = buffer.memory + position;
         if (m_oversized) {
             Close();

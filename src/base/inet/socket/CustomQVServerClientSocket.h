@@ -10,19 +10,25 @@
 namespace kolib::inet::socket {
 
 // The length of a Flash client's socket-policy request: "<policy-file-request/>" and its zero byte.
-inline constexpr int kPolicyRequestLength = 23;
+inline constexpr size_t kPolicyRequestLength = 23;
 inline constexpr const char* kPolicyAnswer =
     "<?xml version=\"1.0\"?><cross-domain-policy><allow-access-from domain=\"*\" "
     "to-ports=\"*\"/></cross-domain-policy>";
 // A request is small; a frame announcing more than this closes the connection instead of waiting forever.
 inline constexpr uint32_t kMaxFrameLength = 1024 * 1024;
+// What a connection may hold unparsed: one whole frame of the largest size and a little more.
+inline constexpr size_t kMaxUnparsedBytes = kMaxFrameLength + kFrameHeaderSize + 4096;
 
 // A connection speaking the framed protocol: an optional socket-policy request, four handshake bytes that
 // CheckMagic must accept, then frames in both directions.
 class CCustomQVServerClientSocket : public CCustomServerClientSocket, private IFrameSink {
 public:
+    CCustomQVServerClientSocket() { SetReceiveLimit(kMaxUnparsedBytes); }
+
     void NotifyDisconnected() override;
     void ProcessData(ReceiveBuffer& buffer) override;
+    // A connection that has not shaken hands within the idle time is closed: it only holds a descriptor.
+    void OnIdle() override;
 
     virtual void HandlePacket(uint8_t command, CPacketReader& reader) = 0;
     virtual bool CheckMagic(uint32_t value) = 0;
@@ -42,6 +48,8 @@ private:
     void OnResync(size_t skipped) override;
     void OnNoHeader() override;
     void OnOversized(uint32_t length) override;
+    // Requests stop being parsed while the replies of earlier ones wait unread.
+    bool Paused() const override { return OverQueueLimit(); }
 
     bool m_handshakeDone = false;
     bool m_oversized = false;

@@ -4,9 +4,13 @@
 
 namespace kolib::inet::socket {
 
+bool CCustomServerClientSocket::IsIdle() const {
+    return GetTickMs() - LastActivity() >= m_idleAfterMs;
+}
+
 void CCustomServerClientSocket::RunCycle() {
     CCustomWorkSocket::RunCycle();
-    if (IsConnected() && m_idleCheck && GetTickMs() - LastActivity() >= kIdleAfterMs) {
+    if (IsConnected() && m_idleCheck && IsIdle()) {
         OnIdle();
     }
 }

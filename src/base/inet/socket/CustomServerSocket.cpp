@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <vector>
@@ -50,7 +51,7 @@ bool CCustomServerSocket::Start() {
         LogError(error, "绑定%s服务器套接字到%s:%d失败", m_name.c_str(), m_host.c_str(), m_port);
         return false;
     }
-    if (const int error = Listen(5)) {
+    if (const int error = Listen(kListenBacklog)) {
         LogError(error, "无法在%s:%d端口监听%s服务", m_host.c_str(), m_port, m_name.c_str());
         return false;
     }
@@ -102,7 +103,14 @@ void CCustomServerSocket::Wake() {
     }
 }
 
+void CCustomServerSocket::AcceptBackOff(int ms) {
+    for (int waited = 0; waited < ms && m_acceptStopped.load() == 0; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void CCustomServerSocket::AcceptThreadRoutine() {
+    int retryMs = kAcceptRetryFirstMs;
     while (m_acceptStopped.load() == 0) {
         int accepted = kInvalidSocket;
         sockaddr_in peer{};
@@ -117,11 +125,22 @@ void CCustomServerSocket::AcceptThreadRoutine() {
             continue;
         }
         if (result != 0) {
+            // An accept error passes (descriptors or memory run short for a while): the service goes on
+            // after a pause that grows while the error lasts, so a pending connection is no busy loop.
             LogError(result, "CCustomServerSocket::ServerSocketAcceptThreadRoutine错误");
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            break;
+            if (result == EMFILE || result == ENFILE || result == ENOBUFS || result == ENOMEM) {
+                m_descriptorsShort = true;
+                Wake();
+            }
+            AcceptBackOff(retryMs);
+            retryMs = std::min(retryMs * 2, kAcceptRetryMostMs);
+            continue;
         }
+        retryMs = kAcceptRetryFirstMs;
         CCustomServerClientSocket* client = CreateClient(accepted, peer);
+        if (client != nullptr) {
+            client->SetIdleAfter(m_clientIdleAfterMs.load());
+        }
         if (client == nullptr) {
             LogError(0, "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
             close(accepted);
@@ -164,7 +183,10 @@ void CCustomServerSocket::PauseUntilWork(int pauseMs) {
     for (int i = 0; i < m_clients.Count(); ++i) {
         CCustomServerClientSocket* client = m_clients[i];
         if (client->IsConnected()) {
-            const short events = static_cast<short>(POLLIN | (client->HasQueuedPackets() ? POLLOUT : 0));
+            // A connection over its reply limit is not read: waiting for its requests would wake the
+            // thread at once, again and again, while the peer's data sits in the socket.
+            const short events = static_cast<short>((client->WantsToReceive() ? POLLIN : 0) |
+                                                    (client->HasQueuedPackets() ? POLLOUT : 0));
             waiting.push_back({client->GetSocket(), events, 0});
         }
     }
@@ -207,8 +229,24 @@ void CCustomServerSocket::DataThreadRoutine() {
 }
 
 void CCustomServerSocket::RunCycle() {
+    ReclaimIdleClients();
     CheckClients();
     OnPeriodic();
+}
+
+void CCustomServerSocket::ReclaimIdleClients() {
+    if (!m_descriptorsShort.exchange(false)) {
+        return;
+    }
+    // Waiting connections need descriptors more than connections that have not used theirs for a while.
+    m_clients.Flush();
+    for (int i = 0; i < m_clients.Count(); ++i) {
+        CCustomServerClientSocket* client = m_clients[i];
+        if (client->IsConnected() && client->IsIdle()) {
+            Log(kLogInfo, "descriptors run short: closing an idle %s connection", m_name.c_str());
+            client->Close();
+        }
+    }
 }
 
 void CCustomServerSocket::CheckClients() {

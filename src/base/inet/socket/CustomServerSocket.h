@@ -25,6 +25,11 @@ public:
     static constexpr int kAcceptWaitMs = 3000;
     static constexpr int kMaxPauseMs = 20;
     static constexpr int kClientBufferSize = 32768;
+    // Connections the system may hold complete but not yet accepted.
+    static constexpr int kListenBacklog = 128;
+    // After a failed accept the thread waits this long before it tries again, doubling up to the most.
+    static constexpr int kAcceptRetryFirstMs = 10;
+    static constexpr int kAcceptRetryMostMs = 1000;
 
     CCustomServerSocket();
     ~CCustomServerSocket() override;
@@ -43,6 +48,8 @@ public:
     void SetName(const std::string& name) { m_name = name.substr(0, 255); }
     void SetHost(const std::string& host) { m_host = host.substr(0, 255); }
     void SetPort(int port) { m_port = port; }
+    // The idle time of connections accepted from now on (their handshake time-out, for instance).
+    void SetClientIdleAfter(uint64_t ms) { m_clientIdleAfterMs = ms; }
     const std::string& GetName() const { return m_name; }
     int GetPort() const { return m_port; }
 
@@ -65,9 +72,15 @@ private:
     // Waits up to `pauseMs` for data on any client socket or a new client.
     void PauseUntilWork(int pauseMs);
     void Wake();
+    // Waits `ms` or until Stop, whichever comes first.
+    void AcceptBackOff(int ms);
+    // When the accept thread ran out of descriptors, closes the connections that sit idle. Data thread.
+    void ReclaimIdleClients();
 
     std::atomic<int> m_acceptStopped{1};
     std::atomic<int> m_dataStopped{1};
+    std::atomic<bool> m_descriptorsShort{false};
+    std::atomic<uint64_t> m_clientIdleAfterMs{CCustomServerClientSocket::kIdleAfterMs};
     std::string m_name;
     std::string m_host = "127.0.0.1";
     int m_port = 0;

@@ -6,14 +6,15 @@
 #include <new>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/Tick.h"
 
 namespace kolib::inet::socket {
 
 namespace {
 
-constexpr int kGrowStep = 8192;
-constexpr int kReceiveChunk = 4096;
+constexpr size_t kGrowStep = 8192;
+constexpr size_t kReceiveChunk = 4096;
 
 }  // namespace
 
@@ -21,6 +22,8 @@ CCustomWorkSocket::CCustomWorkSocket() : m_messages(&m_messageLock) {
     for (ReceiveBuffer& buffer : m_buffers) {
         Grow(buffer, kGrowStep);
     }
+    // A connection is made when it is accepted: its idle time counts from then, not from the tick's zero.
+    m_lastActivity = GetTickMs();
 }
 
 CCustomWorkSocket::~CCustomWorkSocket() {
@@ -30,11 +33,11 @@ CCustomWorkSocket::~CCustomWorkSocket() {
     }
 }
 
-void CCustomWorkSocket::Grow(ReceiveBuffer& buffer, int extra) {
-    const int readOffset = static_cast<int>(buffer.readPosition - buffer.memory);
-    const int capacity = buffer.capacity + extra;
+void CCustomWorkSocket::Grow(ReceiveBuffer& buffer, size_t extra) {
+    const size_t readOffset = static_cast<size_t>(buffer.readPosition - buffer.memory);
+    const size_t capacity = buffer.capacity + extra;
     // One byte more than the capacity for the zero byte that always follows the data.
-    char* grown = static_cast<char*>(std::realloc(buffer.memory, static_cast<size_t>(capacity) + 1));
+    char* grown = static_cast<char*>(std::realloc(buffer.memory, capacity + 1));
     if (grown == nullptr) {
         throw std::bad_alloc();
     }
@@ -74,15 +77,16 @@ void CCustomWorkSocket::PostInternalMessage(uint32_t message, const uint32_t (&p
 
 void CCustomWorkSocket::ReceiveLoop() {
     const uint64_t start = GetTickMs();
-    for (;;) {
-        if (m_incoming->capacity - m_incoming->length < kGrowStep) {
-            Grow(*m_incoming, kGrowStep);
+    while (HeldBytes() < m_receiveLimit) {
+        const size_t want = std::min(kReceiveChunk, m_receiveLimit - HeldBytes());
+        if (m_incoming->capacity - m_incoming->length < want) {
+            Grow(*m_incoming, std::max(kGrowStep, want));
         }
-        const int got = Recv(m_incoming->memory + m_incoming->length, kReceiveChunk, 0);
+        const int got = Recv(m_incoming->memory + m_incoming->length, static_cast<int>(want), 0);
         if (got <= 0) {
             return;
         }
-        m_incoming->length += got;
+        m_incoming->length += static_cast<size_t>(got);
         m_incoming->memory[m_incoming->length] = '\0';
         m_lastActivity = start;
     }
@@ -91,7 +95,7 @@ void CCustomWorkSocket::ReceiveLoop() {
 void CCustomWorkSocket::MergeBuffers() {
     ReceiveBuffer& processing = *m_processing;
     ReceiveBuffer& incoming = *m_incoming;
-    if (processing.readPosition - processing.memory >= processing.length) {
+    if (processing.Unread() == 0) {
         std::swap(m_incoming, m_processing);
         m_incoming->length = 0;
         m_incoming->memory[0] = '\0';
@@ -102,15 +106,15 @@ void CCustomWorkSocket::MergeBuffers() {
     if (incoming.length == 0) {
         return;
     }
-    const int unread = processing.Unread();
-    std::memmove(processing.memory, processing.readPosition, static_cast<size_t>(unread));
+    const size_t unread = processing.Unread();
+    std::memmove(processing.memory, processing.readPosition, unread);
     processing.length = unread;
     processing.readPosition = processing.memory;
     processing.memory[unread] = '\0';
     if (processing.capacity - unread < incoming.length) {
         Grow(processing, std::max(kGrowStep, incoming.length + 1));
     }
-    std::memcpy(processing.memory + unread, incoming.memory, static_cast<size_t>(incoming.length));
+    std::memcpy(processing.memory + unread, incoming.memory, incoming.length);
     processing.length = unread + incoming.length;
     processing.memory[processing.length] = '\0';
     incoming.length = 0;
@@ -128,11 +132,33 @@ void CCustomWorkSocket::DrainInternalMessages() {
     m_messages.Trunc();
 }
 
+void CCustomWorkSocket::ReleaseAfterClose() {
+    ReleasePackets();
+    // Buffers that grew for large requests go back to their first size.
+    for (ReceiveBuffer& buffer : m_buffers) {
+        std::free(buffer.memory);
+        buffer = ReceiveBuffer{};
+        Grow(buffer, kGrowStep);
+    }
+    m_incoming = &m_buffers[0];
+    m_processing = &m_buffers[1];
+}
+
 void CCustomWorkSocket::RunCycle() {
-    if (IsConnected()) {
+    // Requests wait in the socket while too many replies are queued: the peer must read first.
+    if (IsConnected() && !OverQueueLimit()) {
         ReceiveLoop();
+        // Bytes received in a pass are parsed in the next one: these are what the parser is offered now.
+        const bool offeredFull = m_processing->Unread() >= m_receiveLimit;
         if (IsConnected()) {
             ProcessData(*m_processing);
+        }
+        // Offered a full buffer, the parser took nothing and left no room to receive more: the peer is
+        // sending something this connection will never understand.
+        if (IsConnected() && offeredFull && !OverQueueLimit() && HeldBytes() >= m_receiveLimit) {
+            Log(kLogWarning, "a connection holds %zu unparsed bytes, the limit is %zu: closing", HeldBytes(),
+                m_receiveLimit);
+            Close();
         }
     }
     DrainInternalMessages();
@@ -141,6 +167,14 @@ void CCustomWorkSocket::RunCycle() {
         if (SendQueued(*this) > 0) {
             m_lastActivity = GetTickMs();
         }
+    }
+    // A closed connection may stay listed for a while (late answers must find nothing): its memory goes
+    // now, not when it is deleted.
+    if (IsConnected()) {
+        m_releasedAfterClose = false;
+    } else if (!m_releasedAfterClose) {
+        ReleaseAfterClose();
+        m_releasedAfterClose = true;
     }
 }
 

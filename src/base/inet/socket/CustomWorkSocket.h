@@ -20,10 +20,10 @@ struct tagAppInternalMessage {
 struct ReceiveBuffer {
     char* memory = nullptr;
     char* readPosition = nullptr;
-    int length = 0;
-    int capacity = 0;
+    size_t length = 0;
+    size_t capacity = 0;
 
-    int Unread() const { return length - static_cast<int>(readPosition - memory); }
+    size_t Unread() const { return length - static_cast<size_t>(readPosition - memory); }
 };
 
 // A socket that is never waited on: its owner calls RunCycle repeatedly, and each pass receives what is
@@ -31,6 +31,11 @@ struct ReceiveBuffer {
 // Received data is double-buffered: a pass receives into one buffer while ProcessData parses the other.
 class CCustomWorkSocket : public CCustomSocket, public CSendPacketPool {
 public:
+    // What a connection may hold received and not yet parsed unless its owner sets another limit.
+    static constexpr size_t kDefaultReceiveLimit = 1024 * 1024;
+    // The reply bytes a connection may have queued before it stops reading requests.
+    static constexpr size_t kDefaultQueueLimit = 4 * 1024 * 1024;
+
     CCustomWorkSocket();
     ~CCustomWorkSocket() override;
 
@@ -48,6 +53,21 @@ public:
     uint64_t LastActivity() const { return m_lastActivity; }
     void SetSendingEnabled(bool enabled) { m_sendingEnabled = enabled; }
 
+    // A pass receives no more than `bytes` beyond what is still unparsed, and a connection whose unparsed
+    // bytes exceed it after parsing is closed: a peer that never stops sending cannot grow the buffers
+    // without bound, nor keep the pass (and every other connection of the thread) waiting.
+    void SetReceiveLimit(size_t bytes) { m_receiveLimit = bytes; }
+    size_t ReceiveLimit() const { return m_receiveLimit; }
+    // While more than `bytes` of replies wait to be sent, the connection reads no requests: a peer that
+    // does not read its replies finds its own sends blocked instead of filling this process's memory.
+    void SetQueueLimit(size_t bytes) { m_queueLimit = bytes; }
+    bool OverQueueLimit() const { return QueuedBytes() > m_queueLimit; }
+    // False while the queue is over its limit: the owner then waits for the socket to drain, not for
+    // requests.
+    bool WantsToReceive() const { return !OverQueueLimit(); }
+    // Received bytes held in both buffers and not yet parsed.
+    size_t HeldBytes() const { return m_incoming->length + m_processing->Unread(); }
+
 protected:
     // What ProcessData implementations call when they are done: swaps or joins the two buffers so that
     // the unread rest and the newly received bytes are parsed together in the next pass.
@@ -58,8 +78,10 @@ protected:
 
 private:
     void ReceiveLoop();
+    // Drops what a closed connection still queued and the memory of its packets and buffers.
+    void ReleaseAfterClose();
     void DrainInternalMessages();
-    static void Grow(ReceiveBuffer& buffer, int extra);
+    static void Grow(ReceiveBuffer& buffer, size_t extra);
 
     uint64_t m_lastActivity = 0;
     ReceiveBuffer m_buffers[2];
@@ -68,6 +90,9 @@ private:
     sync::lock::CCSLock m_messageLock;
     container::CQueueList<tagAppInternalMessage*> m_messages;
     bool m_sendingEnabled = true;
+    size_t m_receiveLimit = kDefaultReceiveLimit;
+    size_t m_queueLimit = kDefaultQueueLimit;
+    bool m_releasedAfterClose = false;
 };
 
 }  // namespace kolib::inet::socket

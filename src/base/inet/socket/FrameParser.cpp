@@ -13,7 +13,7 @@ uint32_t ReadLittleEndian32(const uint8_t* bytes) {
 
 size_t ParseFrames(const uint8_t* data, size_t size, size_t position, uint32_t maxFrameLength,
                    IFrameSink& sink) {
-    while (size - position >= kFrameHeaderSize) {
+    while (size - position >= kFrameHeaderSize && !sink.Paused()) {
         if (ReadLittleEndian32(data + position) != kFrameMagic) {
             size_t next = position + 1;
             while (next + 4 <= size && ReadLittleEndian32(data + next) != kFrameMagic) {

@@ -23,11 +23,14 @@ public:
     virtual void OnNoHeader() = 0;
     // A frame announced more than the limit allows; parsing stops and the connection must close.
     virtual void OnOversized(uint32_t length) = 0;
+    // Asked before each frame: true stops the walk there, leaving the rest for a later call.
+    virtual bool Paused() const { return false; }
 };
 
 // Walks frames (magic, L, L bytes of body) from `data` + `position` to `data` + `size`. Answers the new
 // read position: after the last whole frame, at the start of an incomplete one, or at the last byte when
-// no magic was found. A frame longer than `maxFrameLength` stops the walk with OnOversized.
+// no magic was found. A frame longer than `maxFrameLength` stops the walk with OnOversized; a sink that
+// is Paused stops it before the next frame.
 size_t ParseFrames(const uint8_t* data, size_t size, size_t position, uint32_t maxFrameLength,
                    IFrameSink& sink);
 

@@ -66,6 +66,7 @@ void CSendPacketPool::QueuePacket(CDataPacket* packet) {
         return;
     }
     packet->SetCursor(packet->Memory());
+    m_queuedBytes.fetch_add(packet->Size(), std::memory_order_relaxed);
     m_queue.Append(packet);
 }
 
@@ -85,6 +86,7 @@ int64_t CSendPacketPool::SendQueued(CCustomSocket& socket) {
             return total;  // would block, error or closed: resume here next pass
         }
         total += sent;
+        m_queuedBytes.fetch_sub(static_cast<size_t>(sent), std::memory_order_relaxed);
         if (sent < length) {
             packet->SetCursor(packet->Cursor() + sent);
             return total;
@@ -118,6 +120,20 @@ void CSendPacketPool::TrimFreePackets() {
     m_free.Trunc();
 }
 
+void CSendPacketPool::ReleasePackets() {
+    m_queue.Flush();
+    CLockGuard guard(m_freeLock);
+    for (int i = 0; i < m_queue.Count(); ++i) {
+        m_free.Add(m_queue[i]);
+    }
+    m_queue.Trunc();
+    m_sendIndex = 0;
+    m_queuedBytes.store(0, std::memory_order_relaxed);
+    for (int i = 0; i < m_free.Count(); ++i) {
+        m_free[i]->ReleaseMemory();
+    }
+}
+
 void CSendPacketPool::FreeAll() {
     m_queue.Flush();
     for (size_t b = 0; b < m_blocks.size(); ++b) {
@@ -131,6 +147,7 @@ void CSendPacketPool::FreeAll() {
     m_queue.Trunc();
     m_free.Trunc();
     m_sendIndex = 0;
+    m_queuedBytes.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace kolib::inet::socket

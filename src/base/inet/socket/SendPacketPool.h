@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,16 +38,22 @@ public:
     void TrimFreePackets();
     // Releases the memory of every packet and empties both lists.
     void FreeAll();
+    // Drops every queued packet unsent and releases the memory of all packets; the records stay for
+    // reuse. Only on the thread that sends, never while SendQueued runs.
+    void ReleasePackets();
 
     // Packets queued and not yet fully sent (under the queue lock).
     bool HasQueuedPackets();
     int FreeCount() const { return m_free.Count(); }
+    // The bytes queued and not yet sent; any thread.
+    size_t QueuedBytes() const { return m_queuedBytes.load(std::memory_order_relaxed); }
     int RecordCount() const;
 
 private:
     sync::lock::CCSLock m_queueLock;
     sync::lock::CCSLock m_freeLock;
     int m_sendIndex = 0;
+    std::atomic<size_t> m_queuedBytes{0};
     container::CQueueList<CDataPacket*> m_queue;
     container::CLockList<CDataPacket*> m_free;
     std::vector<CDataPacket*> m_blocks;  // first record of every block, for FreeAll

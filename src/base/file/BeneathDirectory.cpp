@@ -1,0 +1,161 @@
+#include "base/file/BeneathDirectory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kolib::file {
+
+namespace {
+
+constexpr int kDirectoryFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Splits "a/b/c" into its components; false when one is empty, "." or "..".
+bool SplitRelative(const std::string& relative, std::vector<std::string>& parts) {
+    size_t start = 0;
+    for (;;) {
+        const size_t end = relative.find('/', start);
+        std::string part = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string::npos) {
+            return false;
+        }
+        parts.push_back(std::move(part));
+        if (end == std::string::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+CBeneathDirectory::CBeneathDirectory(const std::string& path)
+    : m_fd(open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+CBeneathDirectory::~CBeneathDirectory() {
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
+}
+
+int CBeneathDirectory::OpenParent(const std::string& relative, std::string& leaf, bool create) const {
+    std::vector<std::string> parts;
+    if (m_fd < 0 || !SplitRelative(relative, parts)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int current = fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    for (size_t i = 0; current >= 0 && i + 1 < parts.size(); ++i) {
+        int next = openat(current, parts[i].c_str(), kDirectoryFlags);
+        if (next < 0 && errno == ENOENT && create) {
+            if (mkdirat(current, parts[i].c_str(), 0755) == 0 || errno == EEXIST) {
+                next = openat(current, parts[i].c_str(), kDirectoryFlags);
+            }
+        }
+        const int saved = errno;
+        close(current);
+        errno = saved;
+        current = next;
+    }
+    leaf = parts.back();
+    return current;
+}
+
+bool CBeneathDirectory::ReadRegularFile(const std::string& relative, std::vector<uint8_t>& bytes) const {
+    std::string leaf;
+    const int parent = OpenParent(relative, leaf, false);
+    if (parent < 0) {
+        return false;
+    }
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = openat(parent, leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    close(parent);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(status.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        // A file that shrank or grew while it was read is not whole.
+        uint8_t extra;
+        ok = done == bytes.size() && read(fd, &extra, 1) == 0;
+    } else {
+        errno = EINVAL;
+    }
+    close(fd);
+    if (!ok) {
+        bytes.clear();
+    }
+    return ok;
+}
+
+bool CBeneathDirectory::ReplaceFile(const std::string& relative, const uint8_t* bytes, size_t size) const {
+    std::string leaf;
+    const int parent = OpenParent(relative, leaf, true);
+    if (parent < 0) {
+        return false;
+    }
+    const std::string temporary = leaf + ".partial";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(parent, temporary.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by an earlier run, or planted: removing a link removes the link, not what it points to.
+        unlinkat(parent, temporary.c_str(), 0);
+        fd = openat(parent, temporary.c_str(), flags, 0644);
+    }
+    bool ok = fd >= 0 && WriteAll(fd, bytes, size);
+    if (fd >= 0) {
+        ok = close(fd) == 0 && ok;
+    }
+    // Renaming over a link replaces the link itself.
+    ok = ok && renameat(parent, temporary.c_str(), parent, leaf.c_str()) == 0;
+    const int saved = errno;
+    if (!ok && fd >= 0) {
+        unlinkat(parent, temporary.c_str(), 0);
+    }
+    close(parent);
+    errno = saved;
+    return ok;
+}
+
+bool CBeneathDirectory::HasNoLinks(const std::string& relative) const {
+    if (relative.empty()) {
+        return m_fd >= 0;
+    }
+    std::string leaf;
+    const int parent = OpenParent(relative + "/x", leaf, false);
+    if (parent >= 0) {
+        close(parent);
+        return true;
+    }
+    // A directory that is not there yet will be made below when it is first written to.
+    return errno == ENOENT;
+}
+
+}  // namespace kolib::file
