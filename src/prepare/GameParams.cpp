@@ -35,7 +35,9 @@ std::string WithSlash(const std::string& base) {
 // Blanks, an optional sign and decimal digits, converted as a 64-bit integer and cut to its low 32
 // bits. The digits accumulate modulo 2^64, so any length of digits gives the low bits of its value.
 int32_t LowBitsOfDecimal(const char* text, const char* end) {
-    while (text < end && (*text == ' ' || *text == '\t')) {
+    // Leading white space as C's conversion skips it (a checksum file written on another system may
+    // start with a line break).
+    while (text < end && (*text == ' ' || (*text >= '\t' && *text <= '\r'))) {
         ++text;
     }
     bool negative = false;

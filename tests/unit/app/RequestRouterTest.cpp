@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/RequestRouter.h"
+
 #include "app/SelfUpdater.h"
+#include "base/Log.h"
 #include "http/CurlHttpClient.h"
 #include "http/CurlHttpResponse.h"
 
@@ -63,10 +65,26 @@ TEST(RequestRouter, RoutesByTypeAndDropsAnswersWithoutRecipient) {
     app::CRequestRouter::OnHttpResponse(&router, nullptr);  // nothing to route: ignored
 }
 
+std::vector<std::string> g_logged;
+int CollectLog(int /*level*/, const char* text, size_t length) {
+    g_logged.emplace_back(text, length);
+    return 0;
+}
+
 TEST(RequestRouter, AClientThatIsNotRunningTakesNothing) {
     auto client = http::CCurlHttpClient::Create();
     ASSERT_NE(client, nullptr);
     app::CRequestRouter router(client.get());
+    CRecordingSink sink;
+    router.SetPrepareSink(&sink);
+    g_logged.clear();
+    const kolib::LogSink previous = kolib::GetLogSink();
+    kolib::SetLogSink(&CollectLog);
     router.SubmitRequest(1, "http://127.0.0.1:1/x");  // not started: refused without harm
     client->DispatchCompleted();
+    kolib::SetLogSink(previous);
+    EXPECT_TRUE(sink.answers.empty());
+    ASSERT_EQ(g_logged.size(), 1u);
+    EXPECT_NE(g_logged[0].find("request 1 for http://127.0.0.1:1/x not taken"), std::string::npos)
+        << g_logged[0];
 }

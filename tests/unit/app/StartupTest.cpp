@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/Log.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +35,12 @@ TEST(DataDirectory, BesideTheExecutableOrInHomeWhenOnTheDesktop) {
     EXPECT_TRUE(kolib::file::FileExists(made));
 }
 
+std::vector<std::string> g_startupLog;
+int CollectStartupLog(int /*level*/, const char* text, size_t length) {
+    g_startupLog.emplace_back(text, length);
+    return 0;
+}
+
 TEST(Startup, WindowlessStepsInOrder) {
     CTempDir dir;
     ASSERT_TRUE(kolib::file::CreateDirectoryTree(dir / "bin"));
@@ -50,8 +58,27 @@ TEST(Startup, WindowlessStepsInOrder) {
 
     CCapturingMessageBox box;
     config::LauncherConfig config;
+    g_startupLog.clear();
+    const kolib::LogSink previous = kolib::GetLogSink();
+    kolib::SetLogSink(&CollectStartupLog);
     const app::StartupState state = app::RunWindowlessStartup(config, environment);
+    kolib::SetLogSink(previous);
     ASSERT_TRUE(state.ok);
+    // The steps in their order: leftovers first, then the data directory, the front end last.
+    const auto at = [](const std::string& part) {
+        for (size_t i = 0; i < g_startupLog.size(); ++i) {
+            if (g_startupLog[i].find(part) != std::string::npos) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    const int leftovers = at("removed update leftover");
+    const int data = at("data directory: ");
+    const int frontEnd = at("start-up: front end");
+    EXPECT_GE(leftovers, 0);
+    EXPECT_LT(leftovers, data);
+    EXPECT_LT(data, frontEnd);
     EXPECT_TRUE(box.Messages().empty());
     EXPECT_FALSE(kolib::file::FileExists(dir / "bin/Launcher_back_up.exe"));
     EXPECT_FALSE(kolib::file::FileExists(dir / "bin/Launcher_update.bat"));

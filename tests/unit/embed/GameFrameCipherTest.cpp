@@ -1,7 +1,10 @@
 #include "embed/GameFrameCipher.h"
 
 #include <gtest/gtest.h>
+
 #include <openssl/evp.h>
+#include <cstdio>
+#include <string>
 
 #include <string>
 #include <vector>
@@ -135,3 +138,21 @@ TEST(GameFrameCipherTest, RefusesMissingArgumentsAndUnusableKeys) {
 }
 
 }  // namespace
+
+// Published game frames must stay readable: the cipher's key schedule, block order and mask words are
+// pinned by one known answer (40 bytes: two blocks, a tail of 8 bytes, two tail words masked).
+TEST(GameFrameKnownAnswer, EncipheringAFixedInputGivesTheSameBytesAsEver) {
+    uint8_t input[40];
+    for (int i = 0; i < 40; ++i) {
+        input[i] = static_cast<uint8_t>(i);
+    }
+    uint8_t output[40];
+    ASSERT_EQ(embed::EncryptGameFrame(input, 40, "0123456789abcdef", output), 40);
+    std::string hex;
+    for (const uint8_t byte : output) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    EXPECT_EQ(hex, "91d314312e1fd093e3ff4e876d09f7aa75ffcf8d86d7f5851e3a38646991f825b15e791e26cde083");
+}

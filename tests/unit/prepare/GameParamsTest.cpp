@@ -134,6 +134,7 @@ TEST(ParseChecksumFileTest, ReadsTwoNumbersKeepingTheirLow32Bits) {
         {"99999999999 1", true, 1215752191, 1},
         {"12 34 56", true, 12, 34},
         {" 12 34", true, 0, 12},
+        {"\r\n12 \v34", true, 12, 34},  // C's white space before each number
         {"12345", false, 0, 0},
         {"12\t34", false, 0, 0},
         {"", false, 0, 0},

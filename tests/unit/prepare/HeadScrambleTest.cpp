@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include <vector>
 
 #include "prepare/ScrambleMask.h"
@@ -44,3 +47,19 @@ TEST(HeadScrambleTest, MaskChangesEveryByteOfAWord) {
 }
 
 }  // namespace
+
+// Cached files written by earlier builds must stay readable: the scramble's mask is pinned.
+TEST(HeadScrambleKnownAnswer, AFixedHeadScramblesToTheSameBytesAsEver) {
+    uint8_t head[20];
+    for (int i = 0; i < 20; ++i) {
+        head[i] = static_cast<uint8_t>(i);
+    }
+    prepare::ScrambleHead(head, 20);
+    std::string hex;
+    for (const uint8_t byte : head) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    EXPECT_EQ(hex, "e1973e59382818089eacbec847516371f1872e49");
+}
