@@ -153,10 +153,15 @@ bool CGameDialog::BuildFrame() {
 
 bool CGameDialog::BuildMovie() {
     const Rect movie = MovieRect(m_edges, DisplayState::kNormal, m_workArea.width, m_workArea.height);
+    // A control started while the files came is taken over; otherwise one starts now.
     m_flash = m_host.TakeWarmFlash();
-    const bool created = m_flash ? m_flash->Adopt(true, movie, this, kGameMovieId)
-                                 : (m_flash = std::make_unique<embed::CShockwaveFlash>(),
-                                    m_flash->Create("", true, movie, this, kGameMovieId));
+    bool created = false;
+    if (m_flash) {
+        created = m_flash->Adopt(true, movie, this, kGameMovieId);
+    } else {
+        m_flash = std::make_unique<embed::CShockwaveFlash>();
+        created = m_flash->Create("", true, movie, this, kGameMovieId);
+    }
     if (!created) {
         kolib::LogError(0, "game window: no Flash player");
         m_flash.reset();
