@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "base/MemoryPolicy.h"
 #include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
@@ -168,24 +169,48 @@ Figures Fetch(int port, const std::string& greeting, const Protocol& protocol,
     return figures;
 }
 
-void Print(const char* what, const Figures& ours, const Figures& nginx) {
-    const double ourRate = ours.requests / ours.seconds;
-    const double peerRate = nginx.requests / nginx.seconds;
-    const double ourMb = ours.bytes / ours.seconds / 1e6;
-    const double peerMb = nginx.bytes / nginx.seconds / 1e6;
-    std::printf("%s\n", what);
-    std::printf("  file service cache: %9.0f req/s %8.1f MB/s  p50 %7.3f ms  p99 %7.3f ms  failures %zu\n",
-                ourRate, ourMb, ours.p50Ms, ours.p99Ms, ours.failures);
-    std::printf("  nginx keep-alive:   %9.0f req/s %8.1f MB/s  p50 %7.3f ms  p99 %7.3f ms  failures %zu\n",
-                peerRate, peerMb, nginx.p50Ms, nginx.p99Ms, nginx.failures);
-    std::printf("  ratio (ours / nginx): req/s %.2f  MB/s %.2f  p50 %.2f  p99 %.2f\n", ourRate / peerRate,
-                ourMb / peerMb, ours.p50Ms / nginx.p50Ms, ours.p99Ms / nginx.p99Ms);
+void PrintRound(int round, const Figures& ours, const Figures& nginx) {
+    std::printf(
+        "  round %d  ours %8.0f req/s %8.1f MB/s p99 %7.3f ms | nginx %8.0f req/s %8.1f MB/s p99 %7.3f ms"
+        "%s\n",
+        round, ours.requests / ours.seconds, ours.bytes / ours.seconds / 1e6, ours.p99Ms,
+        nginx.requests / nginx.seconds, nginx.bytes / nginx.seconds / 1e6, nginx.p99Ms,
+        ours.failures + nginx.failures != 0 ? "  FAILURES" : "");
     std::fflush(stdout);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Three rounds, ours and nginx one after the other in each, so both see the same machine; the ratios
+// are the medians of the rounds'.
+bool Compare(const char* what, int port, const std::vector<std::string>& names, int nginxPort) {
+    const Protocol fileService{&FileServiceRequest, &FileServiceAnswer};
+    const Protocol http{&HttpRequest, &HttpAnswer};
+    std::printf("%s\n", what);
+    std::vector<double> rateRatios;
+    std::vector<double> p99Ratios;
+    size_t failures = 0;
+    for (int round = 1; round <= 3; ++round) {
+        const Figures ours = Fetch(port, prepare::kGreetingToken, fileService, names);
+        const Figures nginx = Fetch(nginxPort, "", http, names);
+        PrintRound(round, ours, nginx);
+        rateRatios.push_back((ours.requests / ours.seconds) / (nginx.requests / nginx.seconds));
+        p99Ratios.push_back(ours.p99Ms / nginx.p99Ms);
+        failures += ours.failures + nginx.failures;
+    }
+    std::printf("  ratio (ours / nginx), median of 3: req/s %.2f  p99 %.2f (worst round %.2f)\n",
+                Median(rateRatios), Median(p99Ratios), *std::max_element(p99Ratios.begin(), p99Ratios.end()));
+    std::fflush(stdout);
+    return failures == 0;
 }
 
 }  // namespace
 
 int main() {
+    kolib::KeepFreedMemoryForReuse();  // as the programs do
     bench::CScratchDir site;
     bench::CScratchDir cache;
     prepare::SetSuffixList("cbp,swf,zip,txt,dat");
@@ -248,18 +273,22 @@ int main() {
     for (int round = 0; round < 50; ++round) {
         largeRequests.insert(largeRequests.end(), large.begin(), large.end());
     }
+    // Warm both (page cache, buffers, connections), then measure.
     const Protocol fileService{&FileServiceRequest, &FileServiceAnswer};
     const Protocol http{&HttpRequest, &HttpAnswer};
-    // Warm both (page cache, connections), then measure.
     Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, small);
     Fetch(nginx.Port(), "", http, small);
-    Print("1 KB x 10000, 32 in flight",
-          Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, smallRequests),
-          Fetch(nginx.Port(), "", http, smallRequests));
-    Print("1 MB x 1000, 32 in flight",
-          Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, largeRequests),
-          Fetch(nginx.Port(), "", http, largeRequests));
+    Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, large);
+    Fetch(nginx.Port(), "", http, large);
+    bool ok = Compare("file service cache hits, 1 KB x 10000, 32 in flight", server.LocalPort(),
+                      smallRequests, nginx.Port());
+    ok = Compare("file service cache hits, 1 MB x 1000, 32 in flight", server.LocalPort(), largeRequests,
+                 nginx.Port()) &&
+         ok;
     server.Stop();
     client->Stop();
-    return 0;
+    if (!ok) {
+        std::fprintf(stderr, "bench_file_service: some requests failed\n");
+    }
+    return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "base/MemoryPolicy.h"
 #include "http/CurlHttpClient.h"
 #include "support/NginxServer.h"
 
@@ -84,6 +85,7 @@ void FetchWithCurl(const std::string& configPath) {
 }  // namespace
 
 int main() {
+    kolib::KeepFreedMemoryForReuse();  // as the programs do
     bench::CScratchDir scratch;
     const std::string site = scratch.Path() + "/site";
     struct Set {

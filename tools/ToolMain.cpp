@@ -12,6 +12,7 @@
 #include "SettingsCommand.h"
 #include "SigningCommands.h"
 #include "base/Log.h"
+#include "base/MemoryPolicy.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kolib::KeepFreedMemoryForReuse();
     kolib::InstallLogFileSinkFromEnvironment();
     if (argc < 2) {
         std::fputs(kUsage, stderr);

@@ -13,6 +13,7 @@ target_sources(launcher_core PRIVATE
     base/Tick.cpp
     base/Log.cpp
     base/MessageBox.cpp
+    base/MemoryPolicy.cpp
 )
 target_sources(launcher_core PRIVATE
     base/inet/socket/CustomSocket.cpp

@@ -19,8 +19,19 @@ namespace http {
 
 static_assert(std::is_same_v<curl_off_t, int64_t>, "the progress callback type relies on this");
 
+namespace {
+
+// Where a transfer's body goes, and the handle that can tell how long it will be.
+struct BodyTarget {
+    CURL* handle = nullptr;
+    CCurlHttpResponse* response = nullptr;
+};
+
+}  // namespace
+
 struct CCurlHttpClient::Slot {
     CURL* handle = nullptr;
+    BodyTarget target;
     // Each handle has its own buffer: with a shared one, failures in one batch overwrite each other's text.
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
@@ -37,11 +48,25 @@ std::unique_ptr<CCurlHttpClient> g_instance;
 std::once_flag g_globalInit;
 CURLcode g_globalInitResult = CURLE_FAILED_INIT;
 
+// Room reserved up front for a body whose length the server announced, at most this much and never more
+// than the request's own limit: an announcement is no promise.
+constexpr size_t kMostReservedBytes = 64 * 1024 * 1024;
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* response = static_cast<CCurlHttpResponse*>(user);
+    const auto* target = static_cast<BodyTarget*>(user);
+    CCurlHttpResponse* response = target->response;
     std::vector<uint8_t>& body = response->body;
     const size_t bytes = size * count;
     const size_t limit = response->request->maxBodyBytes;
+    if (body.capacity() == 0) {
+        // The body grows in one piece instead of doubling its way up, copying itself at every step.
+        curl_off_t announced = -1;
+        if (curl_easy_getinfo(target->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+            announced > 0) {
+            body.reserve(std::min(
+                {static_cast<size_t>(announced), kMostReservedBytes, limit != 0 ? limit : SIZE_MAX}));
+        }
+    }
     if (limit != 0 && bytes > limit - std::min(limit, body.size())) {
         // Answering less than was offered ends the transfer with a write error; what came is dropped.
         response->bodyTooLarge = true;
@@ -312,7 +337,8 @@ bool CCurlHttpClient::SetUpHandle(Slot& slot, CCurlHttpResponse& response) {
     }
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    slot.target = {handle, &response};
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &slot.target);
     if (request.maxBodyBytes != 0) {
         // Refuses at once an answer that announces more; one that does not is cut off as it grows.
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));

@@ -1,5 +1,8 @@
 #include "prepare/ResourceCache.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "base/Log.h"
@@ -16,13 +19,25 @@
 
 namespace prepare {
 
-bool ReadCachedFile(const kolib::file::CBeneathDirectory& cache, const std::string& relative,
-                    std::vector<uint8_t>& plain) {
-    if (!cache.ReadRegularFile(relative, plain)) {
+bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
+                    const kolib::file::CBeneathDirectory& cache, const std::string& relative,
+                    const std::string& name) {
+    size_t size = 0;
+    const int fd = cache.OpenRegularFile(relative, size);
+    if (fd < 0) {
         return false;
     }
-    ScrambleHead(plain.data(), std::min(plain.size(), kScrambledHeadBytes));
-    return true;
+    const int32_t listed = LookupChecksum(name);
+    const bool sent = size <= client.Server().MaxResourceBytes() &&
+                      client.SendFileFilledBy(echo, size, [&](uint8_t* plain) {
+                          if (!kolib::file::ReadWhole(fd, plain, size)) {
+                              return false;
+                          }
+                          ScrambleHead(plain, std::min(size, kScrambledHeadBytes));
+                          return BufferChecksum(name, plain, size) == listed;
+                      });
+    close(fd);
+    return sent;
 }
 
 void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std::string& name) {
@@ -37,11 +52,7 @@ void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std:
     const std::string cacheRoot = client.CacheRoot().empty() ? "./" : client.CacheRoot();
     const std::string relative = client.CacheBelowRoot() + name;
     const kolib::file::CBeneathDirectory cache(cacheRoot);
-    std::vector<uint8_t> plain;
-    // The file is read once: the same bytes are checked against the dictionary and sent.
-    if (ReadCachedFile(cache, relative, plain) &&
-        BufferChecksum(name, plain.data(), plain.size()) == LookupChecksum(name)) {
-        client.SendFile(echo, plain.data(), plain.size());
+    if (SendCachedFile(client, echo, cache, relative, name)) {
         return;
     }
     kolib::Log(kolib::kLogInfo, "gets file %s,tick=%u", name.c_str(),

@@ -15,10 +15,14 @@ namespace prepare {
 
 class CSessionServer;
 
-// Reads the cached file at `relative` below `cache` whole and undoes its head scramble. False when it
-// cannot be opened or read, lies behind a link, is not a regular file, or changed size while it was read.
-bool ReadCachedFile(const kolib::file::CBeneathDirectory& cache, const std::string& relative,
-                    std::vector<uint8_t>& plain);
+// Answers `echo` from the cached file at `relative` below `cache` when its content, with the head
+// scramble undone, has the checksum the dictionary lists for `name`. The file is read straight into the
+// reply and the bytes checked are the bytes sent. False, with nothing sent, when the file cannot be
+// opened or read, lies behind a link, is not a regular file, changed size while it was read, or is not
+// the listed version.
+bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
+                    const kolib::file::CBeneathDirectory& cache, const std::string& relative,
+                    const std::string& name);
 
 // Answers a command-2 request of `client` for `name`: at once from the cache when the cached copy is the
 // version the dictionary lists, otherwise by starting a download whose result is answered later. A name

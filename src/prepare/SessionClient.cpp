@@ -135,12 +135,9 @@ void CSessionClient::BeginReply(CDataPacket*& packet, const FileRequestEcho& ech
     packet->WriteByte(status);
 }
 
-void CSessionClient::SendFile(const FileRequestEcho& echo, const uint8_t* data, size_t length) {
-    CDataPacket* packet = nullptr;
-    BeginReply(packet, echo, kReplyFileFollows);
-    packet->WriteUInt32(static_cast<uint32_t>(length));
-    packet->WriteBytes(data, length);
-    SendPacket(packet);
+void CSessionClient::DropReply(CDataPacket* packet) {
+    packet->Empty();
+    QueuePacket(packet);  // an empty packet goes back to the free list
 }
 
 void CSessionClient::SendDownloadResult(const FileRequestEcho& echo, bool ok,

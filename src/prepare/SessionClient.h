@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/inet/socket/CustomQVServerClientSocket.h"
+#include "prepare/SessionProtocol.h"
 
 namespace prepare {
 
@@ -34,8 +35,21 @@ public:
     // The URL prefix of this connection's downloads; ends with "/" when not empty.
     void SetResourceBase(const std::string& url);
 
-    // Reply with the file's plain content (status 0).
-    void SendFile(const FileRequestEcho& echo, const uint8_t* data, size_t length);
+    // Reply with `length` bytes that `fill` writes straight into the reply (status 0), so a file is read
+    // into the very buffer that is sent. When `fill` answers false nothing is sent.
+    template <typename Fill>
+    bool SendFileFilledBy(const FileRequestEcho& echo, size_t length, Fill&& fill) {
+        kolib::inet::socket::CDataPacket* packet = nullptr;
+        BeginReply(packet, echo, kReplyFileFollows);
+        packet->WriteUInt32(static_cast<uint32_t>(length));
+        packet->Reserve(length);
+        if (!fill(packet->Cursor() - length)) {
+            DropReply(packet);
+            return false;
+        }
+        SendPacket(packet);
+        return true;
+    }
     // Reply with the outcome of a download: status 0 and the body, or status 1, the body's length and the
     // URL that was asked for.
     void SendDownloadResult(const FileRequestEcho& echo, bool ok, const std::vector<uint8_t>& body,
@@ -55,6 +69,8 @@ private:
     void SetAddresses(kolib::inet::socket::CPacketReader& reader);
     void GetFile(kolib::inet::socket::CPacketReader& reader);
     void BeginReply(kolib::inet::socket::CDataPacket*& packet, const FileRequestEcho& echo, uint8_t status);
+    // Gives a reply that will not be sent back to the free packets.
+    void DropReply(kolib::inet::socket::CDataPacket* packet);
 
     CSessionServer& m_server;
     int m_id;

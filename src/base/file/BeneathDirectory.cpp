@@ -1,9 +1,12 @@
 #include "base/file/BeneathDirectory.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace kolib::file {
@@ -78,36 +81,74 @@ int CBeneathDirectory::OpenParent(const std::string& relative, std::string& leaf
     return current;
 }
 
-bool CBeneathDirectory::ReadRegularFile(const std::string& relative, std::vector<uint8_t>& bytes) const {
-    std::string leaf;
-    const int parent = OpenParent(relative, leaf, false);
-    if (parent < 0) {
-        return false;
+namespace {
+
+// Cleared for good when the kernel or a sandbox refuses openat2.
+std::atomic<bool> g_kernelResolution{true};
+
+}  // namespace
+
+void CBeneathDirectory::SetKernelResolution(bool enabled) {
+    g_kernelResolution = enabled;
+}
+
+int CBeneathDirectory::OpenBeneath(const std::string& relative, int flags) const {
+    if (!g_kernelResolution.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = syscall(SYS_openat2, m_fd, relative.c_str(), &how, sizeof how);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+        g_kernelResolution = false;
+        errno = ENOSYS;
+    }
+    return static_cast<int>(fd);
+}
+
+int CBeneathDirectory::OpenRegularFile(const std::string& relative, size_t& size) const {
+    std::vector<std::string> parts;
+    if (m_fd < 0 || !SplitRelative(relative, parts)) {
+        errno = EINVAL;
+        return -1;
     }
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = openat(parent, leaf.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    close(parent);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    int fd = OpenBeneath(relative, kFlags);
+    if (fd < 0 && errno == ENOSYS) {
+        std::string leaf;
+        const int parent = OpenParent(relative, leaf, false);
+        if (parent < 0) {
+            return -1;
+        }
+        fd = openat(parent, leaf.c_str(), kFlags);
+        const int saved = errno;
+        close(parent);
+        errno = saved;
+    }
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    size = static_cast<size_t>(status.st_size);
+    return fd;
+}
+
+bool CBeneathDirectory::ReadRegularFile(const std::string& relative, std::vector<uint8_t>& bytes) const {
+    size_t size = 0;
+    const int fd = OpenRegularFile(relative, size);
     if (fd < 0) {
         return false;
     }
-    struct stat status {};
-    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(status.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-            if (got <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(got);
-        }
-        // A file that shrank or grew while it was read is not whole.
-        uint8_t extra;
-        ok = done == bytes.size() && read(fd, &extra, 1) == 0;
-    } else {
-        errno = EINVAL;
-    }
+    bytes.resize(size);
+    const bool ok = ReadWhole(fd, bytes.data(), size);
     close(fd);
     if (!ok) {
         bytes.clear();
@@ -156,6 +197,26 @@ bool CBeneathDirectory::HasNoLinks(const std::string& relative) const {
     }
     // A directory that is not there yet will be made below when it is first written to.
     return errno == ENOENT;
+}
+
+bool ReadWhole(int fd, uint8_t* into, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, into + done, size - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    uint8_t extra;
+    ssize_t more;
+    do {
+        more = read(fd, &extra, 1);
+    } while (more < 0 && errno == EINTR);
+    return more == 0;
 }
 
 }  // namespace kolib::file

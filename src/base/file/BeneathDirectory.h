@@ -23,6 +23,13 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
 
+    // Names are resolved by the kernel in one call where it can (openat2), otherwise component by
+    // component. Off makes every instance walk the components, so both ways can be tested on one machine.
+    static void SetKernelResolution(bool enabled);
+
+    // Opens a regular file below for reading and answers its descriptor (the caller closes it) and its
+    // size; -1 (errno set) for whatever ReadRegularFile refuses.
+    int OpenRegularFile(const std::string& relative, size_t& size) const;
     // Reads a regular file whole. False (errno set) when any component is a link or missing, or the file
     // is anything but a regular file: a FIFO or device is never waited on.
     bool ReadRegularFile(const std::string& relative, std::vector<uint8_t>& bytes) const;
@@ -35,11 +42,18 @@ public:
     bool HasNoLinks(const std::string& relative) const;
 
 private:
+    // The kernel resolves the whole name in one call, refusing links and escapes itself; -1 with errno
+    // ENOSYS when it cannot (an older kernel, or a sandbox that forbids the call).
+    int OpenBeneath(const std::string& relative, int flags) const;
     // Opens the directory that holds the last component and answers its descriptor (the caller closes
     // it) and the last component; -1 when a component is refused, a link, or missing and not `create`d.
     int OpenParent(const std::string& relative, std::string& leaf, bool create) const;
 
     int m_fd = -1;
 };
+
+// Reads exactly `size` bytes from `fd` into `into` and makes sure nothing follows: a file that shrank or
+// grew while it was read is not whole.
+bool ReadWhole(int fd, uint8_t* into, size_t size);
 
 }  // namespace kolib::file

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "base/inet/socket/CustomSocket.h"
 #include "base/inet/socket/DataPacket.h"
 #include "base/inet/socket/FrameParser.h"
 #include "base/inet/socket/PacketReader.h"
@@ -73,6 +76,31 @@ TEST(FrameParser, WalksFramesAndRecoversFromGarbage) {
             ParseFrames(reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size(), 0, 1024 * 1024, sink);
         EXPECT_EQ(sink.events, c.events);
         EXPECT_EQ(position, c.position);
+    }
+}
+
+TEST(FrameParser, HasFrameWorkWhenAWalkWouldActNow) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool work;
+    };
+    const std::string whole = Frame(
+        "\x02"
+        "abc");
+    const Case cases[] = {
+        {"nothing", "", false},
+        {"part of a header", whole.substr(0, 5), false},
+        {"a header without its body", whole.substr(0, 9), false},
+        {"a whole frame", whole, true},
+        {"a whole frame and part of the next", whole + whole.substr(0, 10), true},
+        {"an empty frame", Frame(""), true},
+        {"a frame over the limit", Frame(std::string(40, 'x')).substr(0, 8), true},
+        {"garbage before a header", "garbage!" + whole, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HasFrameWork(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), 32), c.work);
     }
 }
 
@@ -169,4 +197,42 @@ TEST(SendPacketPool, BlocksOfRecordsEmptyPacketsAndTrimming) {
     pool.QueuePacket(many[64]);
     pool.TrimFreePackets();
     EXPECT_EQ(pool.FreeCount(), 0);
+}
+
+// Queued packets leave in gathered sends through a socket whose buffer is far smaller than the queue, so
+// sends stop part-way through a packet and through a gather: the peer must still get every byte once and
+// in order, and the queue must end empty.
+TEST(SendPacketPool, GatheredSendsKeepOrderThroughPartialWrites) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    CCustomSocket sender;
+    sender.Attach(ends[0]);
+    ASSERT_EQ(sender.SetBlocking(false), 0);
+    const int small = 4096;
+    setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    CSendPacketPool pool;
+    std::string expected;
+    for (int i = 0; i < 150; ++i) {  // more packets than one gather takes, some empty
+        CDataPacket* packet = pool.AllocPacket();
+        const std::string body(static_cast<size_t>((i * 7919) % 3000), static_cast<char>('a' + i % 26));
+        packet->WriteBytes(body.data(), body.size());
+        expected += body;
+        pool.QueuePacket(packet);
+    }
+    std::string received;
+    char chunk[8192];
+    for (int round = 0; round < 100000 && received.size() < expected.size(); ++round) {
+        pool.SendQueued(sender);
+        const ssize_t got = recv(ends[1], chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) {
+            received.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    pool.SendQueued(sender);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_EQ(pool.QueuedBytes(), 0u);
+    EXPECT_FALSE(pool.HasQueuedPackets());
+    close(ends[1]);
 }

@@ -110,3 +110,15 @@ TEST(WorkSocket, AClosedConnectionReleasesItsQueuedRepliesAtOnce) {
         EXPECT_EQ(socket.AllocPacket()->Capacity(), 0u);
     }
 }
+
+// Bytes that arrived in a pass are waiting for the next one: the server must not sleep on the socket
+// then, since a peer awaiting its answers sends nothing more.
+TEST(WorkSocket, BytesReceivedInAPassAreReadyInputUntilTheNextPass) {
+    CFloodedSocket socket(100, true);
+    EXPECT_FALSE(socket.HasReadyInput());
+    socket.RunCycle();  // receives the 100 bytes; the parser sees them next pass
+    EXPECT_TRUE(socket.HasReadyInput());
+    socket.RunCycle();  // parses them; nothing new came
+    EXPECT_FALSE(socket.HasReadyInput());
+    EXPECT_EQ(socket.HeldBytes(), 0u);
+}

@@ -71,6 +71,18 @@ void CCustomQVServerClientSocket::ProcessData(ReceiveBuffer& buffer) {
     MergeBuffers();
 }
 
+bool CCustomQVServerClientSocket::HasReadyInput() const {
+    if (CCustomWorkSocket::HasReadyInput()) {
+        return true;
+    }
+    if (!m_handshakeDone) {
+        return false;
+    }
+    const ReceiveBuffer& buffer = ProcessingBuffer();
+    return HasFrameWork(reinterpret_cast<const uint8_t*>(buffer.readPosition), buffer.Unread(),
+                        kMaxFrameLength);
+}
+
 void CCustomQVServerClientSocket::OnFrame(uint8_t command, const uint8_t* payload, size_t length) {
     if (!IsConnected()) {
         return;  // an earlier frame's handler closed the connection

@@ -39,6 +39,9 @@ public:
     // Writes the frame length and queues the packet.
     void SendPacket(CDataPacket* packet);
 
+    // Also whole requests that were left unparsed while replies waited (the parser pauses then).
+    bool HasReadyInput() const override;
+
     bool HandshakeDone() const { return m_handshakeDone; }
     const std::string& PeerName() const { return m_peerName; }
 

@@ -182,6 +182,9 @@ void CCustomServerSocket::PauseUntilWork(int pauseMs) {
     }
     for (int i = 0; i < m_clients.Count(); ++i) {
         CCustomServerClientSocket* client = m_clients[i];
+        if (client->IsConnected() && client->HasReadyInput() && client->WantsToReceive()) {
+            pauseMs = 0;  // requests that arrived in the last pass are parsed now, not after the pause
+        }
         if (client->IsConnected()) {
             // A connection over its reply limit is not read: waiting for its requests would wake the
             // thread at once, again and again, while the peer's data sits in the socket.

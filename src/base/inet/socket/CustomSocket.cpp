@@ -201,4 +201,26 @@ int CCustomSocket::Send(const void* data, int length, int flags) {
     return sent;
 }
 
+int64_t CCustomSocket::SendVector(const iovec* parts, int count) {
+    msghdr message{};
+    message.msg_iov = const_cast<iovec*>(parts);
+    message.msg_iovlen = static_cast<size_t>(count);
+    ssize_t put;
+    do {
+        put = ::sendmsg(m_socket, &message, MSG_NOSIGNAL);
+    } while (put < 0 && errno == EINTR);
+    if (put > 0) {
+        return put;
+    }
+    if (put == 0) {
+        Close();
+        return 0;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        return kWouldBlock;
+    }
+    HandleError(errno);
+    return -1;
+}
+
 }  // namespace kolib::inet::socket

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/uio.h>
+
 #include <netinet/in.h>
 
 #include <cstddef>
@@ -36,6 +38,10 @@ public:
     // send until all is gone: the bytes sent; 0 when the peer closed; kWouldBlock when nothing could be
     // sent on a non-blocking socket; -1 on an error.
     virtual int Send(const void* data, int length, int flags);
+    // Sends the parts in order with one call. Answers the bytes the kernel took (possibly fewer than
+    // offered), kWouldBlock when it took none, 0 when the peer closed and -1 on an error (the socket is
+    // then closed).
+    int64_t SendVector(const iovec* parts, int count);
 
     void Close();
     void Attach(int socket);

@@ -95,6 +95,7 @@ void CCustomWorkSocket::ReceiveLoop() {
 void CCustomWorkSocket::MergeBuffers() {
     ReceiveBuffer& processing = *m_processing;
     ReceiveBuffer& incoming = *m_incoming;
+    m_unoffered = incoming.length > 0;
     if (processing.Unread() == 0) {
         std::swap(m_incoming, m_processing);
         m_incoming->length = 0;
@@ -142,6 +143,7 @@ void CCustomWorkSocket::ReleaseAfterClose() {
     }
     m_incoming = &m_buffers[0];
     m_processing = &m_buffers[1];
+    m_unoffered = false;
 }
 
 void CCustomWorkSocket::RunCycle() {

@@ -67,6 +67,10 @@ public:
     bool WantsToReceive() const { return !OverQueueLimit(); }
     // Received bytes held in both buffers and not yet parsed.
     size_t HeldBytes() const { return m_incoming->length + m_processing->Unread(); }
+    // Received bytes the next pass will act on: the owner runs it at once instead of waiting for the
+    // socket, which stays quiet while its peer awaits the answers. Here: bytes that arrived in the last
+    // pass and were not offered to the parser yet.
+    virtual bool HasReadyInput() const { return m_unoffered; }
 
 protected:
     // What ProcessData implementations call when they are done: swaps or joins the two buffers so that
@@ -74,6 +78,7 @@ protected:
     void MergeBuffers();
     void EmptyReceiveBuffers();
     ReceiveBuffer& ProcessingBuffer() { return *m_processing; }
+    const ReceiveBuffer& ProcessingBuffer() const { return *m_processing; }
     void SetLastActivity(uint64_t tick) { m_lastActivity = tick; }
 
 private:
@@ -93,6 +98,7 @@ private:
     size_t m_receiveLimit = kDefaultReceiveLimit;
     size_t m_queueLimit = kDefaultQueueLimit;
     bool m_releasedAfterClose = false;
+    bool m_unoffered = false;
 };
 
 }  // namespace kolib::inet::socket

@@ -48,4 +48,15 @@ size_t ParseFrames(const uint8_t* data, size_t size, size_t position, uint32_t m
     return position;
 }
 
+bool HasFrameWork(const uint8_t* data, size_t size, uint32_t maxFrameLength) {
+    if (size < kFrameHeaderSize) {
+        return false;
+    }
+    if (ReadLittleEndian32(data) != kFrameMagic) {
+        return true;
+    }
+    const uint32_t length = ReadLittleEndian32(data + 4);
+    return length > maxFrameLength || length <= size - kFrameHeaderSize;
+}
+
 }  // namespace kolib::inet::socket

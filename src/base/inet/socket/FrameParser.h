@@ -34,4 +34,8 @@ public:
 size_t ParseFrames(const uint8_t* data, size_t size, size_t position, uint32_t maxFrameLength,
                    IFrameSink& sink);
 
+// True when ParseFrames would act on these bytes now: a whole frame (or one over the limit) waits at the
+// start, or the start is no frame header and must be skipped. False for nothing or only part of a frame.
+bool HasFrameWork(const uint8_t* data, size_t size, uint32_t maxFrameLength);
+
 }  // namespace kolib::inet::socket

@@ -1,5 +1,7 @@
 #include "base/inet/socket/SendPacketPool.h"
 
+#include <sys/uio.h>
+
 #include <algorithm>
 
 #include "base/inet/socket/CustomSocket.h"
@@ -79,20 +81,45 @@ int64_t CSendPacketPool::SendQueued(CCustomSocket& socket) {
     m_queue.Flush();
     int64_t total = 0;
     while (m_sendIndex < m_queue.Count()) {
-        CDataPacket* packet = m_queue[m_sendIndex];
-        const int length = static_cast<int>(packet->DataEnd() - packet->Cursor());
-        const int sent = length > 0 ? socket.Send(packet->Cursor(), length, 0) : 0;
-        if (length > 0 && sent < 1) {
-            return total;  // would block, error or closed: resume here next pass
+        // Many small replies leave in one call: a send per reply would cost a system call and a segment
+        // each.
+        iovec parts[kPacketsPerSend];
+        int count = 0;
+        size_t offered = 0;
+        for (int i = m_sendIndex; i < m_queue.Count() && count < kPacketsPerSend && offered < kBytesPerSend;
+             ++i) {
+            CDataPacket* packet = m_queue[i];
+            const size_t length = static_cast<size_t>(packet->DataEnd() - packet->Cursor());
+            if (length > 0) {
+                parts[count++] = {packet->Cursor(), length};
+                offered += length;
+            }
+        }
+        int64_t sent = 0;
+        if (count > 0) {
+            sent = socket.SendVector(parts, count);
+            if (sent < 1) {
+                return total;  // would block, error or closed: resume here next pass
+            }
         }
         total += sent;
         m_queuedBytes.fetch_sub(static_cast<size_t>(sent), std::memory_order_relaxed);
-        if (sent < length) {
-            packet->SetCursor(packet->Cursor() + sent);
-            return total;
+        // Moves past what went out: whole packets are emptied, a partly sent one keeps its place.
+        size_t left = static_cast<size_t>(sent);
+        while (m_sendIndex < m_queue.Count()) {
+            CDataPacket* packet = m_queue[m_sendIndex];
+            const size_t length = static_cast<size_t>(packet->DataEnd() - packet->Cursor());
+            if (length > left) {
+                packet->SetCursor(packet->Cursor() + left);
+                break;
+            }
+            left -= length;
+            packet->Empty();
+            ++m_sendIndex;
         }
-        packet->Empty();
-        ++m_sendIndex;
+        if (static_cast<size_t>(sent) < offered) {
+            return total;  // the socket buffer is full
+        }
     }
     if (m_queue.Count() > 0) {
         m_sendIndex = 0;

@@ -20,6 +20,10 @@ class CSendPacketPool {
 public:
     // Idle packet memory above this is released by TrimFreePackets.
     static constexpr size_t kTrimThreshold = 4194304;
+    // Queued packets handed to the kernel in one call at most, and the bytes after which no further
+    // packet joins the call: gathering is for many small replies, large ones go one at a time.
+    static constexpr int kPacketsPerSend = 64;
+    static constexpr size_t kBytesPerSend = 64 * 1024;
 
     CSendPacketPool();
     ~CSendPacketPool();
