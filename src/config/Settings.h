@@ -97,4 +97,11 @@ struct Settings {
 inline constexpr const char* kDefaultAesKey = "XQRoundTable.bin";
 inline constexpr size_t kAesKeyLength = 16;
 
+// The picture record with 1-based number `number`, or null when there is none.
+inline const PictureRecord* FindPicture(const Settings& settings, int number) {
+    return number >= 1 && static_cast<size_t>(number) <= settings.pictures.size()
+               ? &settings.pictures[static_cast<size_t>(number - 1)]
+               : nullptr;
+}
+
 }  // namespace config

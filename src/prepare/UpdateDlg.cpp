@@ -30,12 +30,6 @@ const platform::ui::FontSpec kStatusFont{13, true};
 // 1 while a loading window is up and takes answers; changed only by compare-exchange.
 std::atomic<int> g_active{0};
 
-const config::PictureRecord* Picture(const config::Settings& settings, int number) {
-    return number >= 1 && static_cast<size_t>(number) <= settings.pictures.size()
-               ? &settings.pictures[static_cast<size_t>(number - 1)]
-               : nullptr;
-}
-
 }  // namespace
 
 UpdateDlg::UpdateDlg(ILoadingHost& host) : m_host(host), m_settings(host.GetSettings()) {}
@@ -94,9 +88,9 @@ bool UpdateDlg::Initialise() {
     SetStatusText(LoadingStatusText(m_settings.tipmsg, 0, true, 0, ""));
 
     std::unique_ptr<platform::ui::CImage> sheet = m_host.LoadPackageImage("config/style.png");
-    const config::PictureRecord* barPlace = Picture(m_settings, 17);
-    const config::PictureRecord* barPicture = Picture(m_settings, 18);
-    const config::PictureRecord* closePlace = Picture(m_settings, 19);
+    const config::PictureRecord* barPlace = config::FindPicture(m_settings, 17);
+    const config::PictureRecord* barPicture = config::FindPicture(m_settings, 18);
+    const config::PictureRecord* closePlace = config::FindPicture(m_settings, 19);
     if (!sheet || barPlace == nullptr || barPicture == nullptr || closePlace == nullptr) {
         return false;
     }

@@ -143,7 +143,7 @@ bool CGameDialog::BuildFrame() {
     }
     m_edges = EdgeSizesFromSettings(m_settings);
     for (int n = 1; n <= 8; ++n) {
-        if (const config::PictureRecord* p = FindPicture(m_settings, m_settings.edgeImage[n - 1])) {
+        if (const config::PictureRecord* p = config::FindPicture(m_settings, m_settings.edgeImage[n - 1])) {
             m_edgeImages[n - 1] = m_sheet->Crop(p->x, p->y, p->width, p->height);
         }
     }
@@ -229,7 +229,7 @@ void CGameDialog::LayoutChildren() {
     const bool maximised = m_state.IsMaximised() && !m_state.IsFullScreen();
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const config::GameButtonRecord& record = m_settings.gameButtons[m_plans[i].record];
-        if (const config::PictureRecord* picture = FindPicture(m_settings, record.image)) {
+        if (const config::PictureRecord* picture = config::FindPicture(m_settings, record.image)) {
             m_buttons[i]->SetBounds(TitleButtonRect(record, *picture, m_edges, maximised, bounds.width));
         }
     }

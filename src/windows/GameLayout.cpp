@@ -5,17 +5,10 @@ namespace windows {
 using platform::ui::Point;
 using platform::ui::Rect;
 
-const config::PictureRecord* FindPicture(const config::Settings& settings, int number) {
-    if (number < 1 || static_cast<size_t>(number) > settings.pictures.size()) {
-        return nullptr;
-    }
-    return &settings.pictures[static_cast<size_t>(number - 1)];
-}
-
 EdgeSizes EdgeSizesFromSettings(const config::Settings& settings) {
     EdgeSizes edges;
     for (size_t i = 0; i < settings.edgeImage.size(); ++i) {
-        if (const config::PictureRecord* picture = FindPicture(settings, settings.edgeImage[i])) {
+        if (const config::PictureRecord* picture = config::FindPicture(settings, settings.edgeImage[i])) {
             edges.width[i] = picture->width;
             edges.height[i] = picture->height;
         }
@@ -67,7 +60,7 @@ std::vector<TitleButtonPlan> PlanTitleButtons(const config::Settings& settings) 
     std::vector<TitleButtonPlan> plans;
     for (size_t j = 0; j < settings.gameButtons.size(); ++j) {
         const config::GameButtonRecord& record = settings.gameButtons[j];
-        const config::PictureRecord* p = FindPicture(settings, record.image);
+        const config::PictureRecord* p = config::FindPicture(settings, record.image);
         if (p == nullptr) {
             continue;
         }

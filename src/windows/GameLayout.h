@@ -46,9 +46,6 @@ struct EdgeSizes {
 // an edge of size 0 (nothing is drawn there and nothing resizes by it) rather than a stray read.
 EdgeSizes EdgeSizesFromSettings(const config::Settings& settings);
 
-// The picture record with 1-based number `number`, or null when there is none.
-const config::PictureRecord* FindPicture(const config::Settings& settings, int number);
-
 // One frame picture stretched onto its place, in client coordinates.
 struct EdgePlacement {
     int image = 0;  // 1…8
