@@ -1,6 +1,8 @@
 #include "config/LauncherConfig.h"
 
 #include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "base/Log.h"
 #include "base/MessageBox.h"
@@ -57,9 +59,21 @@ bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
     return true;
 }
 
+kolib::file::CZipArchive::ReadResult LauncherConfig::ReadEntryWithinMemory(const std::string& name,
+                                                                           std::vector<uint8_t>& out) const {
+    try {
+        return m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, out);
+    } catch (const std::bad_alloc&) {
+        // The appended package is read as the client's own data: one that does not fit in memory is
+        // damaged, and start-up reports it as any other damaged entry.
+        out.clear();
+        kolib::Log(kolib::kLogWarning, "package: entry %s does not fit in memory", name.c_str());
+        return kolib::file::CZipArchive::ReadResult::kCorrupt;
+    }
+}
+
 bool LauncherConfig::ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out) {
-    const kolib::file::CZipArchive::ReadResult result =
-        m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, out);
+    const kolib::file::CZipArchive::ReadResult result = ReadEntryWithinMemory(name, out);
     if (result == kolib::file::CZipArchive::ReadResult::kOk) {
         return true;
     }
@@ -76,10 +90,17 @@ bool LauncherConfig::HasPackageEntry(const std::string& name) const {
     return m_archive.Contains(name, kolib::file::CZipArchive::NameCase::kSensitive);
 }
 
+bool LauncherConfig::ReadOptionalPackageEntry(const std::string& name, std::vector<uint8_t>& out) const {
+    const kolib::file::CZipArchive::ReadResult result = ReadEntryWithinMemory(name, out);
+    if (result == kolib::file::CZipArchive::ReadResult::kCorrupt) {
+        kolib::Log(kolib::kLogWarning, "package: entry %s is damaged", name.c_str());
+    }
+    return result == kolib::file::CZipArchive::ReadResult::kOk;
+}
+
 bool LauncherConfig::LoadSettingsText(const std::string& name) {
     std::vector<uint8_t> text;
-    const kolib::file::CZipArchive::ReadResult result =
-        m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, text);
+    const kolib::file::CZipArchive::ReadResult result = ReadEntryWithinMemory(name, text);
     if (result == kolib::file::CZipArchive::ReadResult::kNotFound) {
         kolib::Log(kolib::kLogWarning, "settings: %s not in the package", name.c_str());
         kolib::ShowMessage(messages::kSettingsMissing, messages::kStartupFailedCaption);

@@ -3,6 +3,7 @@ target_sources(core_unit_tests PRIVATE
     base/StreamTest.cpp
     base/StringTest.cpp
     base/FileHelpersTest.cpp
+    base/ZipArchiveTest.cpp
     base/LogTest.cpp
     base/TickTest.cpp
     base/FramingTest.cpp

@@ -8,6 +8,7 @@
 #include "PackageWriter.h"
 #include "RecordingHost.h"
 #include "base/Log.h"
+#include "support/CraftedZip.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -147,6 +148,14 @@ TEST_F(InstallDictionaryTest, UnusableArchivesShowTheirMessageAndStayNotReady) {
         {"empty body", {}, "|hashdict OpenZip fail"},
         {"no dictionary entry", Archive({{"other.txt", "x"}}), "|hashdict not found"},
         {"empty dictionary entry", Archive({{"hashdict.txt", ""}}), "|hashdict not found"},
+        {"entry claiming 4 GB behind a data descriptor",
+         testing_support::CraftZip({.name = "hashdict.txt",
+                                    .content = std::string(5000, 'r'),
+                                    .deflate = true,
+                                    .dataDescriptor = true,
+                                    .compressedSize = 4u << 20,
+                                    .uncompressedSize = 0xFFFFFFFFu}),
+         "|hashdict OpenZip fail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
