@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
+#include "FolderListing.h"
 #include "PackageWriter.h"
 #include "SigningCommands.h"
 #include "StartupCheck.h"
@@ -21,6 +22,8 @@ const char* const kPackHelp =
     "Packs every file under DIR (it holds config/cg.txt and the pictures) into a ZIP archive, with names\n"
     "relative to DIR, and appends it to a copy of the executable at --exe, written to --out with the\n"
     "executable's permission bits. A package already appended to --exe is replaced, not kept.\n"
+    "Links inside DIR are followed while they stay inside it; a link that leads outside DIR or back into\n"
+    "a folder that holds it is refused (exit 1). Broken links, FIFOs and devices are left out (warned).\n"
     "Before anything is written the result is checked exactly as the client's start-up checks itself;\n"
     "when the client would refuse to start, its message is printed and nothing is written (exit 1).\n"
     "With --sign the result carries the Ed25519 signature of the private key KEY (see keygen), which\n"
@@ -77,9 +80,13 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
     }
 
     std::vector<PackageFile> files;
-    if (!ListPackageFiles(configDirectory, files, error)) {
-        std::fprintf(stderr, "launcher-tool pack: %s\n", error.c_str());
+    std::vector<std::string> skipped;
+    if (!ListFolderFiles(configDirectory, files, error, skipped)) {
+        std::fprintf(stderr, "launcher-tool pack: %s; %s not written\n", error.c_str(), output.c_str());
         return kExitFailure;
+    }
+    for (const std::string& line : skipped) {
+        std::fprintf(stderr, "launcher-tool pack: warning: %s\n", line.c_str());
     }
     CTemporaryFile archive(output + ".zip");
     CTemporaryFile packed(output);

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "FolderListing.h"
 #include "PackageWriter.h"
 #include "RecordingHost.h"
 #include "base/Log.h"
@@ -113,8 +114,9 @@ protected:
         CTempDir source;
         testing_support::WriteTree(source.Path(), entries);
         std::vector<tools::PackageFile> files;
+        std::vector<std::string> skipped;
         std::string error;
-        EXPECT_TRUE(tools::ListPackageFiles(source.Path(), files, error)) << error;
+        EXPECT_TRUE(tools::ListFolderFiles(source.Path(), files, error, skipped)) << error;
         EXPECT_TRUE(tools::WriteZip(files, source / "archive.zip", error)) << error;
         const std::string bytes = testing_support::ReadFile(source / "archive.zip");
         return std::vector<uint8_t>(bytes.begin(), bytes.end());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -96,6 +97,22 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
         EXPECT_FALSE(kolib::file::FileExists(dir / "out"));
         // No temporary file is left behind either.
         EXPECT_EQ(RunProgram({"/bin/sh", "-c", "ls '" + dir.Path() + "' | grep -c partial"}).out, "0\n");
+    }
+}
+
+TEST(ToolPack, RefusesLinksThatLeaveTheConfigFolder) {
+    for (const char* target : {"../../outside", ".."}) {  // out of the folder; a loop back into it
+        SCOPED_TRACE(target);
+        CTempDir dir;
+        testing_support::WriteTree(dir / "cfg",
+                                   testing_support::MinimalPackage(testing_support::MinimalSettings()));
+        testing_support::WriteTree(dir / "outside", {{"shadow", "secret"}});
+        ASSERT_EQ(symlink(target, (dir / "cfg/config/linked").c_str()), 0);
+        const auto packed =
+            RunTool({"pack", "--exe", ExecutableCopy(dir), "--config", dir / "cfg", "--out", dir / "out"});
+        EXPECT_EQ(packed.exitCode, 1);
+        EXPECT_THAT(packed.err, HasSubstr("the link config/linked leads"));
+        EXPECT_FALSE(kolib::file::FileExists(dir / "out"));
     }
 }
 
