@@ -108,6 +108,16 @@ bool LauncherConfig::LoadSettingsText(const std::string& name) {
     }
     m_document.Reset();
     m_document.SetUnicode(true);
+    if (result == kolib::file::CZipArchive::ReadResult::kOk &&
+        std::memchr(text.data(), 0, text.size()) != nullptr) {
+        // The document ends at the first NUL, so such a file would read as one without links: name the
+        // real cause instead (a file saved as UTF-16 is the usual one).
+        kolib::Log(kolib::kLogWarning, "settings: %s contains NUL bytes", name.c_str());
+        kolib::ShowMessage(std::string(messages::kSettingsUnloadable) + ": " + name +
+                               " is not UTF-8/ANSI text: it contains NUL bytes (saved as UTF-16?)",
+                           messages::kStartupFailedCaption);
+        return false;
+    }
     const bool loaded = result == kolib::file::CZipArchive::ReadResult::kOk &&
                         m_document.LoadData(reinterpret_cast<const char*>(text.data()), text.size()) >= 0;
     if (!loaded) {
@@ -120,13 +130,19 @@ bool LauncherConfig::LoadSettingsText(const std::string& name) {
 
 bool LauncherConfig::ParseSettings() {
     m_settings = Settings{};
-    switch (CSettingsReader(m_document).Read(m_settings)) {
+    CSettingsReader reader(m_document);
+    switch (reader.Read(m_settings)) {
         case CSettingsReader::Result::kOk:
             return true;
         case CSettingsReader::Result::kBadAesKeyLength:
             kolib::ShowMessage(messages::kAesKeyLength, messages::kAesKeyLengthCaption);
             return false;
         case CSettingsReader::Result::kNoLinks:
+            return false;
+        case CSettingsReader::Result::kCountTooLarge:
+            // The file cannot be used as it is: the same words as for an unloadable one, and the reason.
+            kolib::ShowMessage(std::string(messages::kSettingsUnloadable) + ": " + reader.Problem(),
+                               messages::kStartupFailedCaption);
             return false;
     }
     return false;

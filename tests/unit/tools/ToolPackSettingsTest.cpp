@@ -85,6 +85,10 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
          "load fail: len error"},
         {"no links", testing_support::MinimalPackage("[global]\nlinkCount=0\n"),
          "linkCount in [global] is below 1"},
+        {"count no package holds", testing_support::MinimalPackage("[global]\nlinkCount=1000000000\n"),
+         "linkCount=1000000000 in [global] is more records than any package holds"},
+        {"settings saved as UTF-16", testing_support::MinimalPackage(std::string("\xFF\xFE[\0g\0]\0", 8)),
+         "config/cg.txt is not UTF-8/ANSI text: it contains NUL bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
