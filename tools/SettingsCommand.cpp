@@ -13,7 +13,9 @@ const char* const kSettingsHelp =
     "\n"
     "Opens the package of the packed executable PATH the way the client does and prints its settings as\n"
     "one JSON object. The game frame key (aesKey) is printed as asterisks of its length unless\n"
-    "--show-secrets is given. Exit 0 when the client would start; otherwise the client's message goes to\n"
+    "--show-secrets is given. Texts that are not UTF-8 (a setting saved in GBK, say) keep the output\n"
+    "valid JSON: each byte that is not part of a UTF-8 character is written as \\u00XX with its value.\n"
+    "Exit 0 when the client would start; otherwise the client's message goes to\n"
     "standard error and the exit code is 1 (2 for usage errors).\n";
 
 int RunSettingsCommand(const std::vector<std::string>& arguments) {

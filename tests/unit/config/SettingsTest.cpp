@@ -170,6 +170,15 @@ TEST(Settings, OverlongTextsAreCutBelowTheirWidthAtACharacterBoundary) {
     EXPECT_EQ(parsed.settings.spid, std::string(19, 's'));
     EXPECT_EQ(parsed.settings.gameButtons[0].url, std::string(255, 'u'));
     EXPECT_EQ(parsed.settings.gameButtons[0].title.size(), 30u);  // 31 would split the eleventh character
+
+    // A file saved in GBK keeps as many bytes as the field holds.
+    std::string gbk;
+    for (int i = 0; i < 100; ++i) {
+        gbk += "\xb0\xa1";
+    }
+    const Parsed legacy = Parse(WithLink("closeMsg=" + gbk));
+    ASSERT_EQ(legacy.result, CSettingsReader::Result::kOk);
+    EXPECT_EQ(legacy.settings.closeMsg, gbk.substr(0, 63));
 }
 
 TEST(Settings, RefusalsOfTheReader) {

@@ -3,4 +3,5 @@ target_sources(core_unit_tests PRIVATE
     tools/ToolCdnTest.cpp
     tools/ToolSigningTest.cpp
     tools/FolderListingTest.cpp
+    tools/JsonWriterTest.cpp
 )
