@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
+#include "FileBytes.h"
 #include "FolderListing.h"
 #include "PackageWriter.h"
 #include "SigningCommands.h"
@@ -27,7 +28,8 @@ const char* const kPackHelp =
     "Before anything is written the result is checked exactly as the client's start-up checks itself;\n"
     "when the client would refuse to start, its message is printed and nothing is written (exit 1).\n"
     "With --sign the result carries the Ed25519 signature of the private key KEY (see keygen), which\n"
-    "the clients of earlier builds require before they install it as an update.\n";
+    "the clients of earlier builds require before they install it as an update. A config/update.pub\n"
+    "that is not an Ed25519 public key is refused: the build could never install an update.\n";
 
 namespace {
 
@@ -58,6 +60,28 @@ private:
     std::string m_path;
 };
 
+// A publisher key that does not read as one makes every later update fail its check: the build could
+// never be updated, so it is refused rather than shipped.
+bool CheckUpdateKey(const std::vector<PackageFile>& files, std::string& error) {
+    for (const PackageFile& file : files) {
+        if (file.name != app::kUpdatePublicKeyEntry) {
+            continue;
+        }
+        std::vector<uint8_t> bytes;
+        if (!ReadFileBytes(file.path, bytes, error)) {
+            return false;
+        }
+        if (!app::IsUpdatePublicKey(std::string(bytes.begin(), bytes.end()))) {
+            error =
+                std::string(app::kUpdatePublicKeyEntry) +
+                " is not an Ed25519 public key (PEM, see keygen); a build carrying it could never install "
+                "an update";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunPackCommand(const std::vector<std::string>& arguments) {
@@ -87,6 +111,10 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
     }
     for (const std::string& line : skipped) {
         std::fprintf(stderr, "launcher-tool pack: warning: %s\n", line.c_str());
+    }
+    if (!CheckUpdateKey(files, error)) {
+        std::fprintf(stderr, "launcher-tool pack: %s; %s not written\n", error.c_str(), output.c_str());
+        return kExitFailure;
     }
     CTemporaryFile archive(output + ".zip");
     CTemporaryFile packed(output);

@@ -256,6 +256,12 @@ TEST(ToolCipher, EncipherAndDecipherAreTheClientsTransform) {
 TEST(ToolCipher, ReportsBadArguments) {
     CTempDir dir;
     testing_support::WriteFile(dir / "in", "abc");
+    testing_support::WriteFile(dir / "empty", "");
+    testing_support::WriteFile(dir / "movie.swf", "CWS" + Bytes(100, 5));
+    ASSERT_EQ(RunTool({"encipher", "--key", kKey, dir / "movie.swf", dir / "frame.dat"}).exitCode, 0);
+    const auto right = RunTool({"decipher", "--key", kKey, dir / "frame.dat", dir / "right.swf"});
+    EXPECT_EQ(right.exitCode, 0);
+    EXPECT_EQ(right.err, "");
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
@@ -266,6 +272,17 @@ TEST(ToolCipher, ReportsBadArguments) {
         {{"decipher", dir / "in", dir / "out"}, 2, "--key, IN and OUT are needed"},
         {{"decipher", "--key", kKey, dir / "missing", dir / "out"}, 1, "cannot open"},
         {{"encipher", "--key", kKey, dir / "in", dir / "no/such/dir/out"}, 1, "cannot create a file beside"},
+        {{"encipher", "--key", kKey, dir / "empty", dir / "out"},
+         1,
+         "empty is empty; there is nothing to encipher"},
+        {{"decipher", "--key", kKey, dir / "empty", dir / "out"},
+         1,
+         "empty is empty; there is nothing to decipher"},
+        {{"encipher", "--key", kKey, dir.Path(), dir / "out"}, 1, "is a folder, not a file"},
+        {{"decipher", "--key", "another key 16by", dir / "frame.dat", dir / "wrong.swf"},
+         0,
+         "wrong.swf is not a SWF movie (no FWS, CWS or ZWS header)"},
+        {{"settings", dir.Path()}, 1, "is a folder, not a packed executable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.message);
