@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AllocationProbe.h"
 #include "support/CraftedZip.h"
 
 namespace {
@@ -54,7 +55,10 @@ TEST(ZipArchiveTest, EntrySizesAreCheckedAgainstTheArchiveBeforeReading) {
         CZipArchive archive;
         ASSERT_TRUE(archive.Open(bytes.data(), bytes.size()));
         std::vector<uint8_t> out;
+        testing_support::ResetLargestAllocation();
         EXPECT_EQ(archive.ReadEntry(c.entry.name, CZipArchive::NameCase::kSensitive, out), c.result);
+        // Nothing beyond what the archive's bytes could inflate to.
+        EXPECT_LE(testing_support::LargestAllocation(), (bytes.size() + 1) * 1032);
         if (c.result == CZipArchive::ReadResult::kOk) {
             EXPECT_EQ(std::string(out.begin(), out.end()), c.entry.content);
         } else {
