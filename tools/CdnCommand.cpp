@@ -1,14 +1,20 @@
 #include "CdnCommand.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "CommandLine.h"
 #include "FileBytes.h"
+#include "FolderListing.h"
 #include "PackageWriter.h"
+#include "base/file/BeneathDirectory.h"
 #include "base/file/FileHelpers.h"
 #include "config/Settings.h"
 #include "embed/GameFrameCipher.h"
@@ -31,8 +37,13 @@ const char* const kCdnHelp =
     "  - the checksum file (--hashkey, default hashkey.txt): the checksums of the game frame and of the\n"
     "    dictionary, which tell clients to fetch them again.\n"
     "The options take the values of the settings of the same names (aesKey for --key) and default to the\n"
-    "settings' defaults; they must match the client's package. Resource names longer than 127 bytes\n"
-    "cannot be listed and are refused. Upload the contents of --out to the address given as cdnUrl.\n";
+    "settings' defaults; they must match the client's package.\n"
+    "Refused (exit 1), because the client could never use them: an empty --resources folder, resource\n"
+    "names longer than 127 bytes or holding a backslash, names taken by the published files, and links\n"
+    "that lead outside --resources or back into a folder that holds them. A resource without an\n"
+    "extension is published with a warning: its checksum is 0, so clients never fetch a new version.\n"
+    "Files are written below --out without following links there. Upload the contents of --out to the\n"
+    "address given as cdnUrl.\n";
 
 namespace {
 
@@ -143,6 +154,9 @@ bool CheckResourceNames(const std::vector<PackageFile>& files, const Options& op
         std::string problem;
         if (file.name.size() > prepare::kMaxDictionaryNameLength) {
             problem = "name longer than " + std::to_string(prepare::kMaxDictionaryNameLength) + " bytes: ";
+        } else if (file.name.find('\\') != std::string::npos) {
+            // The client's file service refuses such names, so the resource could never be served.
+            problem = "name with a backslash: ";
         } else if (reserved.count(file.name) != 0) {
             problem = "name taken by a published file: ";
         }
@@ -166,9 +180,15 @@ std::string Join(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
+bool HasExtension(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
 void WarnUnlisted(const std::string& name, const std::string& suffix) {
     const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos) {
+    if (!HasExtension(name)) {
         std::fprintf(stderr,
                      "cdn: warning: %s has no extension; its checksum is 0, so clients never see it change\n",
                      name.c_str());
@@ -176,6 +196,41 @@ void WarnUnlisted(const std::string& name, const std::string& suffix) {
         std::fprintf(stderr, "cdn: warning: %s is not in the suffix list; clients compare it by size only\n",
                      name.c_str());
     }
+}
+
+// A private directory for intermediate files, removed with its contents on destruction.
+class CScratchDirectory {
+public:
+    CScratchDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "launcher-tool-cdn-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            m_path = pattern;
+        }
+    }
+    ~CScratchDirectory() {
+        if (!m_path.empty()) {
+            std::error_code code;
+            fs::remove_all(m_path, code);
+        }
+    }
+    CScratchDirectory(const CScratchDirectory&) = delete;
+    CScratchDirectory& operator=(const CScratchDirectory&) = delete;
+
+    bool Valid() const { return !m_path.empty(); }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Writes a published file below --out; a link planted there is replaced, never written through.
+bool Publish(const kolib::file::CBeneathDirectory& out, const std::string& name, const uint8_t* bytes,
+             size_t size, std::string& error) {
+    if (out.ReplaceFile(name, bytes, size)) {
+        return true;
+    }
+    error = "cannot write " + name + " below the output folder: " + std::strerror(errno);
+    return false;
 }
 
 }  // namespace
@@ -200,8 +255,32 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
         return fail("--out must not lie inside --resources");
     }
     std::vector<PackageFile> files;
-    if (!ListPackageFiles(options.resources, files, error) || !CheckResourceNames(files, options, error)) {
+    std::vector<std::string> skipped;
+    if (!ListFolderFiles(options.resources, files, error, skipped)) {
         return fail(error);
+    }
+    for (const std::string& line : skipped) {
+        std::fprintf(stderr, "cdn: warning: %s\n", line.c_str());
+    }
+    if (files.empty()) {
+        // An empty dictionary entry is what the client reports as a missing dictionary.
+        return fail("no resources under " + options.resources +
+                    "; the client cannot use an empty dictionary");
+    }
+    if (!CheckResourceNames(files, options, error)) {
+        return fail(error);
+    }
+    size_t withoutExtension = 0;
+    for (const PackageFile& file : files) {
+        if (!HasExtension(file.name) && ++withoutExtension <= 10) {
+            std::fprintf(stderr,
+                         "cdn: warning: %s has no extension; its checksum is 0, so clients never fetch a "
+                         "new version\n",
+                         file.name.c_str());
+        }
+    }
+    if (withoutExtension > 10) {
+        std::fprintf(stderr, "cdn: warning: %zu resources in all have no extension\n", withoutExtension);
     }
     std::vector<uint8_t> movie;
     if (!ReadFileBytes(options.frame, movie, error)) {
@@ -215,6 +294,11 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
     }
     if (!kolib::file::CreateDirectoryTree(options.out)) {
         return fail("cannot create " + options.out);
+    }
+    const kolib::file::CBeneathDirectory out(options.out);
+    CScratchDirectory scratch;
+    if (!out.IsOpen() || !scratch.Valid()) {
+        return fail("cannot open " + options.out + " or a temporary folder");
     }
     // The checksums are the client's own: its suffix list, its rule, its dictionary format.
     prepare::SetSuffixList(options.suffix);
@@ -230,28 +314,31 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < files.size(); ++i) {
         const PackageFile& file = files[i];
         const std::string target = Join(options.out, file.name);
-        const std::string directory = kolib::file::GetDirectoryPart(target);
-        std::error_code code;
-        if ((!directory.empty() && !kolib::file::CreateDirectoryTree(directory)) ||
-            !fs::copy_file(file.path, target, fs::copy_options::overwrite_existing, code)) {
-            return fail("cannot copy " + file.path + " to " + target +
-                        (code ? ": " + code.message() : std::string()));
+        std::vector<uint8_t> bytes;
+        if (!ReadFileBytes(file.path, bytes, error) ||
+            !Publish(out, file.name, bytes.data(), bytes.size(), error)) {
+            return fail(error);
         }
         const std::optional<int32_t> checksum = prepare::TryFileChecksum(target, false);
         if (!checksum) {
             return fail("cannot read " + target);
         }
         prepare::AppendDictionaryRecord(dictionary, file.name, *checksum);
-        copiedBytes += fs::file_size(target, code);
+        copiedBytes += bytes.size();
         progress.Update(i + 1, copiedBytes);
     }
 
     const std::string dictionaryPath = Join(options.out, options.hashdicttxt);
-    const std::string archivePath = Join(options.out, options.hashdictzip);
     const std::string framePath = Join(options.out, options.swf);
-    const std::string checksumPath = Join(options.out, options.hashkey);
-    if (!WriteFileBytes(dictionaryPath, dictionary.data(), dictionary.size(), error) ||
-        !WriteZip({{dictionaryPath, options.hashdicttxt}}, archivePath, error)) {
+    // The archive is made in a private folder and then published like every other file.
+    const std::string scratchDictionary = scratch / options.hashdicttxt;
+    const std::string scratchArchive = scratch / options.hashdictzip;
+    std::vector<uint8_t> archive;
+    if (!Publish(out, options.hashdicttxt, dictionary.data(), dictionary.size(), error) ||
+        !WriteFileBytes(scratchDictionary, dictionary.data(), dictionary.size(), error) ||
+        !WriteZip({{scratchDictionary, options.hashdicttxt}}, scratchArchive, error) ||
+        !ReadFileBytes(scratchArchive, archive, error) ||
+        !Publish(out, options.hashdictzip, archive.data(), archive.size(), error)) {
         return fail(error);
     }
     std::vector<uint8_t> frame(movie.size());
@@ -259,7 +346,7 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
                                 frame.data()) != static_cast<int64_t>(movie.size())) {
         return fail("the cipher failed");
     }
-    if (!WriteFileBytes(framePath, frame.data(), frame.size(), error)) {
+    if (!Publish(out, options.swf, frame.data(), frame.size(), error)) {
         return fail(error);
     }
     const std::optional<int32_t> frameChecksum = prepare::TryFileChecksum(framePath, false);
@@ -272,8 +359,8 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
     // Written unsigned: the client reads both as 64-bit numbers and keeps the low 32 bits.
     const std::string checksumText = std::to_string(static_cast<uint32_t>(*frameChecksum)) + " " +
                                      std::to_string(static_cast<uint32_t>(*dictionaryChecksum));
-    if (!WriteFileBytes(checksumPath, reinterpret_cast<const uint8_t*>(checksumText.data()),
-                        checksumText.size(), error)) {
+    if (!Publish(out, options.hashkey, reinterpret_cast<const uint8_t*>(checksumText.data()),
+                 checksumText.size(), error)) {
         return fail(error);
     }
     std::printf("cdn: %zu resources (%ju bytes) copied to %s\n", files.size(), copiedBytes,

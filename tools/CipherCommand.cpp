@@ -26,6 +26,14 @@ const char* const kDecipherHelp =
 
 namespace {
 
+// True when the bytes start as a Flash movie does: uncompressed, zlib- or LZMA-compressed.
+bool IsSwfHeader(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 3 || bytes[1] != 'W' || bytes[2] != 'S') {
+        return false;
+    }
+    return bytes[0] == 'F' || bytes[0] == 'C' || bytes[0] == 'Z';
+}
+
 int RunTransform(const std::vector<std::string>& arguments, const char* name, const char* help,
                  bool encipher) {
     CCommandLine options;
@@ -55,6 +63,11 @@ int RunTransform(const std::vector<std::string>& arguments, const char* name, co
         std::fprintf(stderr, "launcher-tool %s: %s\n", name, error.c_str());
         return kExitFailure;
     }
+    if (in.empty()) {
+        std::fprintf(stderr, "launcher-tool %s: %s is empty; there is nothing to %s\n", name, input.c_str(),
+                     name);
+        return kExitFailure;
+    }
     std::vector<uint8_t> out(in.size());
     const int64_t length = static_cast<int64_t>(in.size());
     const int64_t done = encipher ? embed::EncryptGameFrame(in.data(), length, key.c_str(), out.data())
@@ -69,6 +82,13 @@ int RunTransform(const std::vector<std::string>& arguments, const char* name, co
     }
     std::printf("%s %s: %zu bytes written to %s\n", encipher ? "enciphered" : "deciphered", input.c_str(),
                 out.size(), output.c_str());
+    if (!encipher && !IsSwfHeader(out)) {
+        // Deciphering cannot tell a wrong key from a right one; a movie's signature can.
+        std::fprintf(stderr,
+                     "launcher-tool decipher: warning: %s is not a SWF movie (no FWS, CWS or ZWS header); "
+                     "is the key the one the frame was enciphered with?\n",
+                     output.c_str());
+    }
     return kExitOk;
 }
 

@@ -12,18 +12,32 @@ namespace tools {
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     bytes.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Non-blocking, so a FIFO named by mistake is refused below instead of waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = path + (S_ISDIR(status.st_mode) ? " is a folder, not a file" : " is not a regular file");
+        close(fd);
+        return false;
+    }
     uint8_t buffer[64 * 1024];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bool failed = false;
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    close(fd);
     if (failed) {
         error = "cannot read " + path;
         return false;

@@ -6,7 +6,8 @@
 
 namespace tools {
 
-// Reads a whole file. Answers false with `error` set when it cannot be opened or read.
+// Reads a whole regular file. Answers false with `error` set when it cannot be opened or read, or is a
+// folder, FIFO or device (never waited on).
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a failure never leaves

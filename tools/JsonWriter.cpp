@@ -2,11 +2,28 @@
 
 #include <cstdio>
 
+#include "base/string/Utf.h"
+
 namespace tools {
 
 std::string CJsonWriter::Quote(const std::string& text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const size_t length = kolib::string::Utf8CharacterLength(text.data(), text.size(), i);
+            if (length == 0) {
+                // Not UTF-8 (a GBK setting, say): the byte's value as a code point keeps the output
+                // valid JSON and the original bytes readable.
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                out += escaped;
+            } else {
+                out.append(text, i, length);
+                i += length - 1;
+            }
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";

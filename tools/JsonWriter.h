@@ -4,8 +4,10 @@
 
 namespace tools {
 
-// Builds one JSON text with members and arrays in the order they are written. Texts are UTF-8 and
-// passed through; quotes, backslashes and control characters are escaped.
+// Builds one JSON text with members and arrays in the order they are written. UTF-8 in texts is passed
+// through; quotes, backslashes and control characters are escaped, and so is every byte that is not
+// part of a well-formed UTF-8 character, as \u00XX with the byte's value, so the output is valid JSON
+// whatever the bytes.
 class CJsonWriter {
 public:
     void BeginObject(const char* key = nullptr);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
+#include "FileBytes.h"
+#include "FolderListing.h"
 #include "PackageWriter.h"
 #include "SigningCommands.h"
 #include "StartupCheck.h"
@@ -21,10 +23,13 @@ const char* const kPackHelp =
     "Packs every file under DIR (it holds config/cg.txt and the pictures) into a ZIP archive, with names\n"
     "relative to DIR, and appends it to a copy of the executable at --exe, written to --out with the\n"
     "executable's permission bits. A package already appended to --exe is replaced, not kept.\n"
+    "Links inside DIR are followed while they stay inside it; a link that leads outside DIR or back into\n"
+    "a folder that holds it is refused (exit 1). Broken links, FIFOs and devices are left out (warned).\n"
     "Before anything is written the result is checked exactly as the client's start-up checks itself;\n"
     "when the client would refuse to start, its message is printed and nothing is written (exit 1).\n"
     "With --sign the result carries the Ed25519 signature of the private key KEY (see keygen), which\n"
-    "the clients of earlier builds require before they install it as an update.\n";
+    "the clients of earlier builds require before they install it as an update. A config/update.pub\n"
+    "that is not an Ed25519 public key is refused: the build could never install an update.\n";
 
 namespace {
 
@@ -55,6 +60,28 @@ private:
     std::string m_path;
 };
 
+// A publisher key that does not read as one makes every later update fail its check: the build could
+// never be updated, so it is refused rather than shipped.
+bool CheckUpdateKey(const std::vector<PackageFile>& files, std::string& error) {
+    for (const PackageFile& file : files) {
+        if (file.name != app::kUpdatePublicKeyEntry) {
+            continue;
+        }
+        std::vector<uint8_t> bytes;
+        if (!ReadFileBytes(file.path, bytes, error)) {
+            return false;
+        }
+        if (!app::IsUpdatePublicKey(std::string(bytes.begin(), bytes.end()))) {
+            error =
+                std::string(app::kUpdatePublicKeyEntry) +
+                " is not an Ed25519 public key (PEM, see keygen); a build carrying it could never install "
+                "an update";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunPackCommand(const std::vector<std::string>& arguments) {
@@ -77,8 +104,16 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
     }
 
     std::vector<PackageFile> files;
-    if (!ListPackageFiles(configDirectory, files, error)) {
-        std::fprintf(stderr, "launcher-tool pack: %s\n", error.c_str());
+    std::vector<std::string> skipped;
+    if (!ListFolderFiles(configDirectory, files, error, skipped)) {
+        std::fprintf(stderr, "launcher-tool pack: %s; %s not written\n", error.c_str(), output.c_str());
+        return kExitFailure;
+    }
+    for (const std::string& line : skipped) {
+        std::fprintf(stderr, "launcher-tool pack: warning: %s\n", line.c_str());
+    }
+    if (!CheckUpdateKey(files, error)) {
+        std::fprintf(stderr, "launcher-tool pack: %s; %s not written\n", error.c_str(), output.c_str());
         return kExitFailure;
     }
     CTemporaryFile archive(output + ".zip");

@@ -17,30 +17,6 @@ namespace tools {
 
 namespace fs = std::filesystem;
 
-bool ListPackageFiles(const std::string& directory, std::vector<PackageFile>& files, std::string& error) {
-    files.clear();
-    std::error_code code;
-    if (!fs::is_directory(directory, code)) {
-        error = "not a directory: " + directory;
-        return false;
-    }
-    fs::recursive_directory_iterator it(directory, fs::directory_options::follow_directory_symlink, code);
-    for (; !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
-        if (!it->is_regular_file(code)) {
-            continue;
-        }
-        const std::string name = fs::relative(it->path(), directory, code).generic_string();
-        files.push_back({it->path().string(), name});
-    }
-    if (code) {
-        error = "cannot read " + directory + ": " + code.message();
-        return false;
-    }
-    std::sort(files.begin(), files.end(),
-              [](const PackageFile& a, const PackageFile& b) { return a.name < b.name; });
-    return true;
-}
-
 namespace {
 
 zip_fileinfo FileInfoOf(const std::string& path) {

@@ -11,10 +11,6 @@ struct PackageFile {
     std::string name;
 };
 
-// Every regular file under `directory` (symbolic links followed), named relative to it, sorted by name.
-// Answers false with `error` set when the directory cannot be read.
-bool ListPackageFiles(const std::string& directory, std::vector<PackageFile>& files, std::string& error);
-
 // Writes a ZIP archive of `files` (deflated) to `zipPath`.
 bool WriteZip(const std::vector<PackageFile>& files, const std::string& zipPath, std::string& error);
 

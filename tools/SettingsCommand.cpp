@@ -1,5 +1,7 @@
 #include "SettingsCommand.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "CommandLine.h"
@@ -13,7 +15,9 @@ const char* const kSettingsHelp =
     "\n"
     "Opens the package of the packed executable PATH the way the client does and prints its settings as\n"
     "one JSON object. The game frame key (aesKey) is printed as asterisks of its length unless\n"
-    "--show-secrets is given. Exit 0 when the client would start; otherwise the client's message goes to\n"
+    "--show-secrets is given. Texts that are not UTF-8 (a setting saved in GBK, say) keep the output\n"
+    "valid JSON: each byte that is not part of a UTF-8 character is written as \\u00XX with its value.\n"
+    "Exit 0 when the client would start; otherwise the client's message goes to\n"
     "standard error and the exit code is 1 (2 for usage errors).\n";
 
 int RunSettingsCommand(const std::vector<std::string>& arguments) {
@@ -31,8 +35,16 @@ int RunSettingsCommand(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "launcher-tool settings: one packed executable is needed\n%s", kSettingsHelp);
         return kExitUsage;
     }
+    const std::string& path = options.Positional()[0];
+    struct stat status {};
+    // Checked by name first: a folder cannot be mapped, and a FIFO would block the mapping's open.
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        std::fprintf(stderr, "launcher-tool settings: %s is %s, not a packed executable\n", path.c_str(),
+                     S_ISDIR(status.st_mode) ? "a folder" : "not a regular file");
+        return kExitFailure;
+    }
     config::LauncherConfig config;
-    if (!CheckPackedExecutable(config, options.Positional()[0])) {
+    if (!CheckPackedExecutable(config, path)) {
         return kExitFailure;
     }
     std::printf("%s\n", SettingsToJson(config.GetSettings(), options.Has("--show-secrets")).c_str());

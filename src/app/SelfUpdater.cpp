@@ -20,8 +20,8 @@ namespace app {
 SelfUpdaterActions DefaultSelfUpdaterActions() {
     SelfUpdaterActions actions;
     actions.tick = [] { return kolib::GetTickMs(); };
-    actions.spawnIdle = [](const std::vector<std::string>& argv) {
-        return platform::sys::SpawnDetached(argv, true);
+    actions.spawnScript = [](const std::vector<std::string>& argv) {
+        return platform::sys::SpawnDetached(argv, false);
     };
     actions.exitNow = [](int code) { platform::sys::ExitProcessNow(code); };
     return actions;
@@ -102,7 +102,7 @@ void SelfUpdater::Install(bool ok, const uint8_t* body, size_t length) {
             return;
         }
     }
-    if (!m_actions.spawnIdle({"/bin/sh", script})) {
+    if (!m_actions.spawnScript({"/bin/sh", script})) {
         kolib::LogError(errno, "update: cannot start %s", script.c_str());
         return;
     }

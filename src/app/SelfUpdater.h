@@ -27,10 +27,12 @@ struct SelfUpdaterSettings {
 
 // How the updater acts on the system; replaced in tests.
 struct SelfUpdaterActions {
-    std::function<uint64_t()> tick;                                  // milliseconds, names the download
-    std::function<bool(const std::vector<std::string>&)> spawnIdle;  // starts the swap script detached
-    std::function<void(int)> exitNow;                                // ends the process at once
-    int scriptDelaySeconds = 5;  // how long the swap script waits for this process to end
+    std::function<uint64_t()> tick;  // milliseconds, names the download
+    // Starts the swap script detached, at this process's priority: the script lowers only its own
+    // waiting and copying, so the build it starts runs at the priority the player gave the game.
+    std::function<bool(const std::vector<std::string>&)> spawnScript;
+    std::function<void(int)> exitNow;  // ends the process at once
+    int scriptDelaySeconds = 5;        // how long the swap script waits for this process to end
 };
 
 SelfUpdaterActions DefaultSelfUpdaterActions();

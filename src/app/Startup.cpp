@@ -66,8 +66,7 @@ StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupE
     state.updater.version = settings.version;
     state.updater.programPath = environment.executablePath;
     std::vector<uint8_t> key;
-    if (config.Package().ReadEntry(kUpdatePublicKeyEntry, kolib::file::CZipArchive::NameCase::kSensitive,
-                                   key) == kolib::file::CZipArchive::ReadResult::kOk) {
+    if (config.ReadOptionalPackageEntry(kUpdatePublicKeyEntry, key)) {
         state.updater.publicKeyPem.assign(key.begin(), key.end());
     } else {
         kolib::Log(kolib::kLogInfo, "start-up: no %s in the package, updates will not be installed",

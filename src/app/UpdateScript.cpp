@@ -23,22 +23,12 @@ std::string UpdateScriptText(const std::string& programPath, const std::string& 
     const std::string backup = (folder.empty() ? std::string() : folder + "/") + kUpdateBackupName;
     const std::string program = ShellQuote(programPath);
     // Each step runs even when the one before failed, as the program's swap always has; the next start
-    // of the program removes this script and the backup.
-    return "#!/bin/sh\n"
-           "sleep " +
-           std::to_string(delaySeconds) +
-           "\n"
-           "mv -f " +
-           program + " " + ShellQuote(backup) +
-           "\n"
-           "mv -f " +
-           ShellQuote(downloadedPath) + " " + program +
-           "\n"
-           "chmod 755 " +
-           program +
-           "\n"
-           "exec " +
-           program + " </dev/null >/dev/null 2>&1\n";
+    // of the program removes this script and the backup. Only the steps are niced: an unprivileged
+    // process cannot undo a niceness, and the new program is the player's whole game session.
+    const std::string idle = "nice -n 19 ";
+    return "#!/bin/sh\n" + idle + "sleep " + std::to_string(delaySeconds) + "\n" + idle + "mv -f " + program +
+           " " + ShellQuote(backup) + "\n" + idle + "mv -f " + ShellQuote(downloadedPath) + " " + program +
+           "\n" + idle + "chmod 755 " + program + "\n" + "exec " + program + " </dev/null >/dev/null 2>&1\n";
 }
 
 std::string UpdateDownloadPath(const std::string& programFolder, unsigned long long tick,

@@ -70,6 +70,10 @@ const char* SignatureCheckText(SignatureCheck result) {
     return "?";
 }
 
+bool IsUpdatePublicKey(const std::string& publicKeyPem) {
+    return !publicKeyPem.empty() && ReadKey(publicKeyPem, false) != nullptr;
+}
+
 SignatureCheck VerifySignedBytes(const uint8_t* data, size_t size, const std::string& publicKeyPem) {
     if (publicKeyPem.empty()) {
         return SignatureCheck::kNoKey;

@@ -24,6 +24,9 @@ enum class SignatureCheck { kValid, kNoKey, kBadKey, kNoTrailer, kBadSignature, 
 
 const char* SignatureCheckText(SignatureCheck result);
 
+// True when the PEM text holds an Ed25519 public key, the only kind updates are checked with.
+bool IsUpdatePublicKey(const std::string& publicKeyPem);
+
 // Checks the trailer of the bytes against a PEM public key.
 SignatureCheck VerifySignedBytes(const uint8_t* data, size_t size, const std::string& publicKeyPem);
 // The same for a file.

@@ -1,6 +1,8 @@
 #include "config/LauncherConfig.h"
 
 #include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "base/Log.h"
 #include "base/MessageBox.h"
@@ -57,9 +59,21 @@ bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
     return true;
 }
 
+kolib::file::CZipArchive::ReadResult LauncherConfig::ReadEntryWithinMemory(const std::string& name,
+                                                                           std::vector<uint8_t>& out) const {
+    try {
+        return m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, out);
+    } catch (const std::bad_alloc&) {
+        // The appended package is read as the client's own data: one that does not fit in memory is
+        // damaged, and start-up reports it as any other damaged entry.
+        out.clear();
+        kolib::Log(kolib::kLogWarning, "package: entry %s does not fit in memory", name.c_str());
+        return kolib::file::CZipArchive::ReadResult::kCorrupt;
+    }
+}
+
 bool LauncherConfig::ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out) {
-    const kolib::file::CZipArchive::ReadResult result =
-        m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, out);
+    const kolib::file::CZipArchive::ReadResult result = ReadEntryWithinMemory(name, out);
     if (result == kolib::file::CZipArchive::ReadResult::kOk) {
         return true;
     }
@@ -76,10 +90,17 @@ bool LauncherConfig::HasPackageEntry(const std::string& name) const {
     return m_archive.Contains(name, kolib::file::CZipArchive::NameCase::kSensitive);
 }
 
+bool LauncherConfig::ReadOptionalPackageEntry(const std::string& name, std::vector<uint8_t>& out) const {
+    const kolib::file::CZipArchive::ReadResult result = ReadEntryWithinMemory(name, out);
+    if (result == kolib::file::CZipArchive::ReadResult::kCorrupt) {
+        kolib::Log(kolib::kLogWarning, "package: entry %s is damaged", name.c_str());
+    }
+    return result == kolib::file::CZipArchive::ReadResult::kOk;
+}
+
 bool LauncherConfig::LoadSettingsText(const std::string& name) {
     std::vector<uint8_t> text;
-    const kolib::file::CZipArchive::ReadResult result =
-        m_archive.ReadEntry(name, kolib::file::CZipArchive::NameCase::kSensitive, text);
+    const kolib::file::CZipArchive::ReadResult result = ReadEntryWithinMemory(name, text);
     if (result == kolib::file::CZipArchive::ReadResult::kNotFound) {
         kolib::Log(kolib::kLogWarning, "settings: %s not in the package", name.c_str());
         kolib::ShowMessage(messages::kSettingsMissing, messages::kStartupFailedCaption);
@@ -87,6 +108,16 @@ bool LauncherConfig::LoadSettingsText(const std::string& name) {
     }
     m_document.Reset();
     m_document.SetUnicode(true);
+    if (result == kolib::file::CZipArchive::ReadResult::kOk &&
+        std::memchr(text.data(), 0, text.size()) != nullptr) {
+        // The document ends at the first NUL, so such a file would read as one without links: name the
+        // real cause instead (a file saved as UTF-16 is the usual one).
+        kolib::Log(kolib::kLogWarning, "settings: %s contains NUL bytes", name.c_str());
+        kolib::ShowMessage(std::string(messages::kSettingsUnloadable) + ": " + name +
+                               " is not UTF-8/ANSI text: it contains NUL bytes (saved as UTF-16?)",
+                           messages::kStartupFailedCaption);
+        return false;
+    }
     const bool loaded = result == kolib::file::CZipArchive::ReadResult::kOk &&
                         m_document.LoadData(reinterpret_cast<const char*>(text.data()), text.size()) >= 0;
     if (!loaded) {
@@ -99,13 +130,19 @@ bool LauncherConfig::LoadSettingsText(const std::string& name) {
 
 bool LauncherConfig::ParseSettings() {
     m_settings = Settings{};
-    switch (CSettingsReader(m_document).Read(m_settings)) {
+    CSettingsReader reader(m_document);
+    switch (reader.Read(m_settings)) {
         case CSettingsReader::Result::kOk:
             return true;
         case CSettingsReader::Result::kBadAesKeyLength:
             kolib::ShowMessage(messages::kAesKeyLength, messages::kAesKeyLengthCaption);
             return false;
         case CSettingsReader::Result::kNoLinks:
+            return false;
+        case CSettingsReader::Result::kCountTooLarge:
+            // The file cannot be used as it is: the same words as for an unloadable one, and the reason.
+            kolib::ShowMessage(std::string(messages::kSettingsUnloadable) + ": " + reader.Problem(),
+                               messages::kStartupFailedCaption);
             return false;
     }
     return false;

@@ -31,6 +31,8 @@ public:
     bool ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out);
     // True when the entry exists (case counting); shows nothing.
     bool HasPackageEntry(const std::string& name) const;
+    // Reads an entry the package may lack; logs a damaged one and shows nothing.
+    bool ReadOptionalPackageEntry(const std::string& name, std::vector<uint8_t>& out) const;
     const kolib::file::CZipArchive& Package() const { return m_archive; }
     // Where the archive starts inside the executable file, and how many bytes follow the image.
     uint64_t ImageEnd() const { return m_imageEnd; }
@@ -46,6 +48,10 @@ public:
     const Settings& GetSettings() const { return m_settings; }
 
 private:
+    // ReadEntry that answers kCorrupt for an entry too large for memory instead of throwing.
+    kolib::file::CZipArchive::ReadResult ReadEntryWithinMemory(const std::string& name,
+                                                               std::vector<uint8_t>& out) const;
+
     platform::sys::CMappedFile m_file;
     kolib::file::CZipArchive m_archive;
     uint64_t m_imageEnd = 0;

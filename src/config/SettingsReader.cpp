@@ -63,7 +63,20 @@ bool CSettingsReader::Flag(const char* section, const char* key) const {
     return GetInt(section, key, 0) >= 1;
 }
 
-CSettingsReader::Result CSettingsReader::Read(Settings& s) const {
+std::string CSettingsReader::OversizedCount() const {
+    for (const char* key : {"linkCount", "menuCount", "picCount", "gameButtonCount"}) {
+        const int count = GetInt(kGlobal, key, 0);
+        if (count > kMaxRecordCount) {
+            return std::string(key) + "=" + std::to_string(count) + " in [" + kGlobal +
+                   "] is more records than any package holds (at most " + std::to_string(kMaxRecordCount) +
+                   ")";
+        }
+    }
+    return {};
+}
+
+CSettingsReader::Result CSettingsReader::Read(Settings& s) {
+    m_problem.clear();
     const char* g = kGlobal;
     s.gameheader = Text(g, "gameheader", "", 64);
     s.links.clear();
@@ -146,6 +159,12 @@ CSettingsReader::Result CSettingsReader::Read(Settings& s) const {
         kolib::Log(kolib::kLogWarning, "settings: linkCount is %d, the launcher has nothing to show",
                    linkCount);
         return Result::kNoLinks;
+    }
+    // Checked before any list is filled: the lists are sized by the counts alone.
+    m_problem = OversizedCount();
+    if (!m_problem.empty()) {
+        kolib::Log(kolib::kLogWarning, "settings: %s", m_problem.c_str());
+        return Result::kCountTooLarge;
     }
     for (int n = 1; n <= linkCount; ++n) {
         const std::string section = SectionName("link", n);

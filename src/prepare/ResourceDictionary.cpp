@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "base/Log.h"
@@ -87,8 +88,14 @@ bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
         return false;
     }
     std::vector<uint8_t> content;
-    const kolib::file::CZipArchive::ReadResult result =
-        archive.ReadEntry(entryName, kolib::file::CZipArchive::NameCase::kInsensitive, content);
+    kolib::file::CZipArchive::ReadResult result = kolib::file::CZipArchive::ReadResult::kCorrupt;
+    try {
+        result = archive.ReadEntry(entryName, kolib::file::CZipArchive::NameCase::kInsensitive, content);
+    } catch (const std::bad_alloc&) {
+        // The archive comes from the CDN: an entry too large for memory is a damaged download.
+        kolib::Log(kolib::kLogWarning, "hashdict: entry %s does not fit in memory", entryName.c_str());
+        content.clear();
+    }
     if (result == kolib::file::CZipArchive::ReadResult::kNotFound ||
         (result == kolib::file::CZipArchive::ReadResult::kOk && content.empty())) {
         kolib::ShowMessage("hashdict not found", "");

@@ -156,7 +156,8 @@ bool CBeneathDirectory::ReadRegularFile(const std::string& relative, std::vector
     return ok;
 }
 
-bool CBeneathDirectory::ReplaceFile(const std::string& relative, const uint8_t* bytes, size_t size) const {
+bool CBeneathDirectory::ReplaceFile(const std::string& relative, const uint8_t* bytes, size_t size,
+                                    mode_t mode) const {
     std::string leaf;
     const int parent = OpenParent(relative, leaf, true);
     if (parent < 0) {
@@ -164,11 +165,11 @@ bool CBeneathDirectory::ReplaceFile(const std::string& relative, const uint8_t* 
     }
     const std::string temporary = leaf + ".partial";
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(parent, temporary.c_str(), flags, 0644);
+    int fd = openat(parent, temporary.c_str(), flags, mode);
     if (fd < 0 && errno == EEXIST) {
         // Left by an earlier run, or planted: removing a link removes the link, not what it points to.
         unlinkat(parent, temporary.c_str(), 0);
-        fd = openat(parent, temporary.c_str(), flags, 0644);
+        fd = openat(parent, temporary.c_str(), flags, mode);
     }
     bool ok = fd >= 0 && WriteAll(fd, bytes, size);
     if (fd >= 0) {

@@ -33,10 +33,11 @@ public:
     // Reads a regular file whole. False (errno set) when any component is a link or missing, or the file
     // is anything but a regular file: a FIFO or device is never waited on.
     bool ReadRegularFile(const std::string& relative, std::vector<uint8_t>& bytes) const;
-    // Writes `bytes` into a temporary file beside `relative`, made exclusively (a stale one or a link in
-    // its place is removed first, never written through), and renames it over `relative`. Missing
-    // directories on the way are made.
-    bool ReplaceFile(const std::string& relative, const uint8_t* bytes, size_t size) const;
+    // Writes `bytes` into a temporary file beside `relative`, made exclusively with `mode` (less the
+    // umask; a stale one or a link in its place is removed first, never written through), and renames it
+    // over `relative`. Missing directories on the way are made.
+    bool ReplaceFile(const std::string& relative, const uint8_t* bytes, size_t size,
+                     mode_t mode = 0644) const;
     // True when every existing directory of `relative` is a real directory below this one; the missing
     // rest may be made later.
     bool HasNoLinks(const std::string& relative) const;

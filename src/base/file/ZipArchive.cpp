@@ -63,6 +63,21 @@ int ErrorMemory(voidpf, voidpf) {
     return 0;
 }
 
+// True when the entry's announced sizes are possible for an archive of `archiveSize` bytes.
+bool EntryFitsArchive(const unz_file_info64& info, uint64_t archiveSize) {
+    constexpr uint64_t kMaxInflateRatio = 1032;  // deflate's best ratio
+    constexpr uint64_t kStoredMethod = 0;
+    const uint64_t stored = info.compressed_size;
+    // minizip does not expose the entry's offset here; the archive length bounds it from above.
+    if (stored > archiveSize) {
+        return false;
+    }
+    if (info.compression_method == kStoredMethod) {
+        return info.uncompressed_size == stored;
+    }
+    return info.uncompressed_size <= (stored + 1) * kMaxInflateRatio;
+}
+
 unzFile AsUnz(void* handle) {
     return static_cast<unzFile>(handle);
 }
@@ -120,9 +135,11 @@ CZipArchive::ReadResult CZipArchive::ReadEntry(const std::string& name, NameCase
     if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
         return ReadResult::kCorrupt;
     }
-    // The sizes come from the archive: never trust one beyond what the stored bytes could inflate to.
-    constexpr uint64_t kMaxInflateRatio = 1032;  // deflate's best ratio
-    if (info.uncompressed_size > (info.compressed_size + 1) * kMaxInflateRatio) {
+    // The sizes come from the central directory; with the data-descriptor flag the local header does not
+    // repeat them, so nothing checks them against the bytes. An entry cannot hold more stored bytes than
+    // follow its local header, nor inflate beyond deflate's best ratio of those: only then is the output
+    // buffer allocated, so a small hostile archive cannot demand gigabytes.
+    if (!EntryFitsArchive(info, m_source.size)) {
         return ReadResult::kCorrupt;
     }
     if (unzOpenCurrentFile(file) != UNZ_OK) {

@@ -26,8 +26,10 @@ public:
 
     bool Contains(const std::string& name, NameCase nameCase) const;
 
-    // Inflates the whole entry into `out` (sized exactly). kCorrupt when inflating fails or the bytes do
-    // not match the entry's CRC-32 or size.
+    // Inflates the whole entry into `out` (sized exactly). kCorrupt when the entry's sizes are impossible
+    // for the archive's length, when inflating fails or the bytes do not match the entry's CRC-32 or
+    // size. The output is allocated from the checked size and may still throw std::bad_alloc: callers
+    // that face untrusted archives catch it at their boundary.
     ReadResult ReadEntry(const std::string& name, NameCase nameCase, std::vector<uint8_t>& out) const;
 
     // Names of every entry, in archive order.

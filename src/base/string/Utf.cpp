@@ -7,7 +7,16 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one character at text[i], advancing i; malformed input yields U+FFFD and skips one byte.
-char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i) {
+char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i, bool* malformed = nullptr) {
+    const auto bad = [malformed](char32_t cp) {
+        if (malformed != nullptr) {
+            *malformed = true;
+        }
+        return cp;
+    };
+    if (malformed != nullptr) {
+        *malformed = false;
+    }
     const unsigned char lead = text[i];
     int extra;
     char32_t cp;
@@ -25,24 +34,24 @@ char32_t DecodeUtf8(const unsigned char* text, size_t length, size_t& i) {
         cp = lead & 0x07;
     } else {
         ++i;
-        return kReplacement;
+        return bad(kReplacement);
     }
     if (i + extra >= length) {  // truncated sequence
         ++i;
-        return kReplacement;
+        return bad(kReplacement);
     }
     for (int k = 1; k <= extra; ++k) {
         const unsigned char c = text[i + k];
         if ((c & 0xC0) != 0x80) {
             ++i;
-            return kReplacement;
+            return bad(kReplacement);
         }
         cp = (cp << 6) | (c & 0x3F);
     }
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
     if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         ++i;
-        return kReplacement;
+        return bad(kReplacement);
     }
     i += extra + 1;
     return cp;
@@ -106,9 +115,35 @@ size_t Utf16Length(const std::string& utf8) {
     return Utf8ToUtf16(utf8.data(), utf8.size()).size();
 }
 
+size_t Utf8CharacterLength(const char* text, size_t length, size_t at) {
+    if (at >= length) {
+        return 0;
+    }
+    size_t next = at;
+    bool malformed = false;
+    DecodeUtf8(reinterpret_cast<const unsigned char*>(text), length, next, &malformed);
+    return malformed ? 0 : next - at;
+}
+
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t step = Utf8CharacterLength(text.data(), text.size(), i);
+        if (step == 0) {
+            return false;
+        }
+        i += step;
+    }
+    return true;
+}
+
 size_t Utf8PrefixLength(const std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes) {
         return text.size();
+    }
+    if (!IsUtf8(text)) {
+        // Text in another encoding (GBK, say) has no UTF-8 boundaries to respect: stepping back over
+        // bytes that merely look like continuations could drop all of it.
+        return maxBytes;
     }
     size_t cut = maxBytes;
     // Step back over continuation bytes so the cut lands before the lead byte of a split character.

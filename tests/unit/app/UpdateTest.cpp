@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/SelfUpdater.h"
@@ -113,7 +117,7 @@ struct Recorded {
 app::SelfUpdaterActions RecordingActions(Recorded& recorded) {
     app::SelfUpdaterActions actions;
     actions.tick = [] { return uint64_t{123456}; };
-    actions.spawnIdle = [&recorded](const std::vector<std::string>& argv) {
+    actions.spawnScript = [&recorded](const std::vector<std::string>& argv) {
         recorded.spawned.push_back(argv);
         return true;
     };
@@ -243,4 +247,39 @@ TEST(UpdateScript, QuotingAndDownloadName) {
     EXPECT_EQ(RunProgram({"/bin/sh", "-c", "printf %s " + app::ShellQuote(tricky)}).out, tricky);
     EXPECT_EQ(app::UpdateDownloadPath("/opt/g", 42, "/x/y/New.bin"), "/opt/g/42New.bin");
     EXPECT_EQ(app::UpdateDownloadPath("/opt/g/", 7, "New.bin"), "/opt/g/7New.bin");
+}
+
+TEST(UpdateScript, OnlyTheWaitingAndSwappingRunAtIdlePriority) {
+    CTempDir dir;
+    const std::string program = dir / "Launcher";
+    const std::string downloaded = dir / "42Launcher_new";
+    WriteFile(program, "#!/bin/sh\necho old build\n");
+    // The new build reports the priority it was started with.
+    WriteFile(downloaded, "#!/bin/sh\nnice > '" + (dir / "niceness") + "'\n");
+    const std::string text = app::UpdateScriptText(program, downloaded, 0);
+
+    // Every step but the start of the new build is niced; the start is not.
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "#!/bin/sh");
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("nice -n 19 ", 0), 0u) << lines[i];
+    }
+    EXPECT_EQ(lines.back().rfind("exec ", 0), 0u);
+
+    // Started as the updater starts it, the new build runs at this process's priority, not at 19.
+    const std::string script = dir / "update.sh";
+    WriteFile(script, text);
+    ASSERT_TRUE(app::DefaultSelfUpdaterActions().spawnScript({"/bin/sh", script}));
+    for (int i = 0; i < 400 && ReadFile(dir / "niceness").empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    EXPECT_EQ(ReadFile(dir / "niceness"), std::to_string(own) + "\n");
+    EXPECT_EQ(ReadFile(dir / app::kUpdateBackupName), "#!/bin/sh\necho old build\n");
 }

@@ -66,6 +66,33 @@ TEST(Strings, Utf8PrefixNeverSplitsACharacter) {
     EXPECT_EQ(kolib::string::Utf16Length(text), 4u);
 }
 
+TEST(Strings, TextThatIsNotUtf8IsCutByBytes) {
+    std::string gbk;
+    for (int i = 0; i < 100; ++i) {
+        gbk += "\xb0\xa1";  // a GBK character whose both bytes look like UTF-8 continuations
+    }
+    struct Case {
+        const char* label;
+        std::string text;
+        size_t maxBytes;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"GBK, 200 bytes", gbk, 63, 63},
+        {"GBK after ASCII", "title " + gbk, 10, 10},
+        {"one stray byte makes all of it bytes", "ab\xe6\xb8\xb8\xff", 4, 4},
+        {"valid UTF-8 still steps back", "ab\xe6\xb8\xb8xyz", 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(kolib::string::Utf8PrefixLength(c.text, c.maxBytes), c.expected);
+    }
+    EXPECT_TRUE(kolib::string::IsUtf8("ab\xe6\xb8\xb8\xef\xbf\xbd"));  // U+FFFD itself is well-formed
+    EXPECT_FALSE(kolib::string::IsUtf8("\xc0\xaf"));                   // overlong "/"
+    EXPECT_FALSE(kolib::string::IsUtf8("\xed\xa0\x80"));               // a surrogate
+    EXPECT_FALSE(kolib::string::IsUtf8("\xe6\xb8"));                   // cut short
+}
+
 // One check guards every address that comes from outside: the file service's resource base, pages that
 // open a new window, the movie's commands.
 TEST(Strings, OnlyHttpAndHttpsAreWebAddresses) {

@@ -4,6 +4,7 @@ target_sources(core_unit_tests PRIVATE
     base/StringTest.cpp
     base/FileHelpersTest.cpp
     base/BeneathDirectoryTest.cpp
+    base/ZipArchiveTest.cpp
     base/LogTest.cpp
     base/TickTest.cpp
     base/FramingTest.cpp

@@ -170,6 +170,15 @@ TEST(Settings, OverlongTextsAreCutBelowTheirWidthAtACharacterBoundary) {
     EXPECT_EQ(parsed.settings.spid, std::string(19, 's'));
     EXPECT_EQ(parsed.settings.gameButtons[0].url, std::string(255, 'u'));
     EXPECT_EQ(parsed.settings.gameButtons[0].title.size(), 30u);  // 31 would split the eleventh character
+
+    // A file saved in GBK keeps as many bytes as the field holds.
+    std::string gbk;
+    for (int i = 0; i < 100; ++i) {
+        gbk += "\xb0\xa1";
+    }
+    const Parsed legacy = Parse(WithLink("closeMsg=" + gbk));
+    ASSERT_EQ(legacy.result, CSettingsReader::Result::kOk);
+    EXPECT_EQ(legacy.settings.closeMsg, gbk.substr(0, 63));
 }
 
 TEST(Settings, RefusalsOfTheReader) {
@@ -186,10 +195,21 @@ TEST(Settings, RefusalsOfTheReader) {
         {"[global]\nlinkCount=0\n", CSettingsReader::Result::kNoLinks},
         {"[global]\n", CSettingsReader::Result::kNoLinks},
         {"[global]\nlinkCount=-3\n", CSettingsReader::Result::kNoLinks},
+        {"[global]\nlinkCount=1000000000\n", CSettingsReader::Result::kCountTooLarge},
+        {WithLink("menuCount=10001"), CSettingsReader::Result::kCountTooLarge},
+        {WithLink("picCount=2147483647"), CSettingsReader::Result::kCountTooLarge},
+        {WithLink("gameButtonCount=99999999999"), CSettingsReader::Result::kCountTooLarge},
+        {WithLink("menuCount=10000"), CSettingsReader::Result::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Parse(c.text).result, c.expected);
+        const Parsed parsed = Parse(c.text);
+        EXPECT_EQ(parsed.result, c.expected);
+        if (c.expected == CSettingsReader::Result::kCountTooLarge) {
+            // Refused before any list is filled.
+            EXPECT_TRUE(parsed.settings.links.empty());
+            EXPECT_TRUE(parsed.settings.menus.empty());
+        }
     }
 }
 
@@ -215,6 +235,24 @@ TEST(Settings, LoadingFromThePackage) {
          false,
          {"load fail|len error"}},
         {"no links", {{"config/cg.txt", "[global]\nlinkCount=0\n"}}, true, false, {}},
+        {"count no package holds",
+         {{"config/cg.txt", "[global]\nlinkCount=1000000000\n"}},
+         true,
+         false,
+         {"启动失败|装载ini文件失败: linkCount=1000000000 in [global] is more records than any package holds "
+          "(at most 10000)"}},
+        {"saved as UTF-16",
+         {{"config/cg.txt", std::string("\xFF\xFE[\0g\0l\0o\0b\0a\0l\0]\0", 18)}},
+         false,
+         false,
+         {"启动失败|装载ini文件失败: config/cg.txt is not UTF-8/ANSI text: it contains NUL bytes (saved as "
+          "UTF-16?)"}},
+        {"one NUL byte",
+         {{"config/cg.txt", settings + std::string(1, '\0')}},
+         false,
+         false,
+         {"启动失败|装载ini文件失败: config/cg.txt is not UTF-8/ANSI text: it contains NUL bytes (saved as "
+          "UTF-16?)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,9 +5,11 @@
 
 #include <mutex>
 
+#include "FolderListing.h"
 #include "PackageWriter.h"
 #include "RecordingHost.h"
 #include "base/Log.h"
+#include "support/CraftedZip.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -112,8 +114,9 @@ protected:
         CTempDir source;
         testing_support::WriteTree(source.Path(), entries);
         std::vector<tools::PackageFile> files;
+        std::vector<std::string> skipped;
         std::string error;
-        EXPECT_TRUE(tools::ListPackageFiles(source.Path(), files, error)) << error;
+        EXPECT_TRUE(tools::ListFolderFiles(source.Path(), files, error, skipped)) << error;
         EXPECT_TRUE(tools::WriteZip(files, source / "archive.zip", error)) << error;
         const std::string bytes = testing_support::ReadFile(source / "archive.zip");
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -147,6 +150,14 @@ TEST_F(InstallDictionaryTest, UnusableArchivesShowTheirMessageAndStayNotReady) {
         {"empty body", {}, "|hashdict OpenZip fail"},
         {"no dictionary entry", Archive({{"other.txt", "x"}}), "|hashdict not found"},
         {"empty dictionary entry", Archive({{"hashdict.txt", ""}}), "|hashdict not found"},
+        {"entry claiming 4 GB behind a data descriptor",
+         testing_support::CraftZip({.name = "hashdict.txt",
+                                    .content = std::string(5000, 'r'),
+                                    .deflate = true,
+                                    .dataDescriptor = true,
+                                    .compressedSize = 4u << 20,
+                                    .uncompressedSize = 0xFFFFFFFFu}),
+         "|hashdict OpenZip fail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FolderListing.h"
 #include "PackageWriter.h"
 
 extern char** environ;
@@ -77,8 +78,9 @@ bool PackExecutable(const std::string& outputPath, const std::map<std::string, s
     CTempDir work;
     WriteTree(work / "config-dir", files);
     std::vector<tools::PackageFile> list;
+    std::vector<std::string> skipped;
     std::string error;
-    if (!tools::ListPackageFiles(work / "config-dir", list, error) ||
+    if (!tools::ListFolderFiles(work / "config-dir", list, error, skipped) ||
         !tools::WriteZip(list, work / "p.zip", error) ||
         !tools::AppendPackage(FIXTURE_PROGRAM, work / "p.zip", outputPath, error)) {
         return false;

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +156,7 @@ TEST_F(ToolCdnTest, RefusesWhatTheClientCouldNotUse) {
         {"two outputs with one name", {}, {"--swf", "hashdict.zip"}, 2, "four different files"},
         {"output name with a directory", {}, {"--hashkey", "a/b.txt"}, 2, "not a plain file name"},
         {"output inside the resources", {}, {"--out", ""}, 1, "must not lie inside --resources"},
+        {"name with a backslash", {{"ui\\skin.png", "x"}}, {}, 1, "name with a backslash: ui\\skin.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -182,6 +187,52 @@ TEST_F(ToolCdnTest, RefusesWhatTheClientCouldNotUse) {
     EXPECT_EQ(RunTool(Arguments()).exitCode, 0);
 }
 
+TEST_F(ToolCdnTest, RefusesEmptyOrEscapingResourcesAndWarnsOfNamesWithoutExtension) {
+    // Without an extension the client's checksum is 0: published, with a warning.
+    auto result = RunTool(Arguments());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("README has no extension; its checksum is 0"));
+    EXPECT_THAT(result.err, testing::Not(HasSubstr("main.swf has no extension")));
+
+    CTempDir empty;
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(empty / "res"));
+    result = RunTool({"cdn", "--resources", empty / "res", "--frame", m_dir / "movie.swf", "--out",
+                      empty / "out", "--key", kKey});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("no resources under"));
+    EXPECT_FALSE(kolib::file::FileExists(empty / "out/hashdict.zip"));
+
+    testing_support::WriteTree(m_dir.Path(), {{"elsewhere/secret.txt", "secret"}});
+    ASSERT_EQ(symlink("../../elsewhere/secret.txt", (m_dir / "res/data/secret.txt").c_str()), 0);
+    result = RunTool(Arguments());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("the link data/secret.txt leads outside the folder"));
+}
+
+TEST_F(ToolCdnTest, NeverWritesThroughLinksPlantedInTheOutputFolder) {
+    testing_support::WriteTree(m_dir.Path(), {{"victim.txt", "keep"}, {"victim-dir/keep.txt", "keep"}});
+    ASSERT_TRUE(kolib::file::CreateDirectoryTree(m_dir / "out/data"));
+    ASSERT_EQ(symlink((m_dir / "victim.txt").c_str(), (m_dir / "out/data/items.txt").c_str()), 0);
+    ASSERT_EQ(symlink((m_dir / "victim.txt").c_str(), (m_dir / "out/hashkey.txt").c_str()), 0);
+    auto result = RunTool(Arguments());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The links were replaced by the published files; what they pointed to is untouched.
+    EXPECT_EQ(ReadFile(m_dir / "victim.txt"), "keep");
+    EXPECT_EQ(ReadFile(m_dir / "out/data/items.txt"), kResources.at("data/items.txt"));
+    struct stat status {};
+    ASSERT_EQ(lstat((m_dir / "out/hashkey.txt").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+
+    // A linked folder on the way is refused rather than written through.
+    std::filesystem::remove_all(m_dir / "out/ui");
+    ASSERT_EQ(symlink((m_dir / "victim-dir").c_str(), (m_dir / "out/ui").c_str()), 0);
+    result = RunTool(Arguments());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("cannot write ui/"));
+    EXPECT_FALSE(kolib::file::FileExists(m_dir / "victim-dir/main.swf"));
+    EXPECT_FALSE(kolib::file::FileExists(m_dir / "victim-dir/skin"));
+}
+
 TEST(ToolCipher, EncipherAndDecipherAreTheClientsTransform) {
     CTempDir dir;
     const std::string movie = Bytes(1000003, 7);
@@ -205,6 +256,12 @@ TEST(ToolCipher, EncipherAndDecipherAreTheClientsTransform) {
 TEST(ToolCipher, ReportsBadArguments) {
     CTempDir dir;
     testing_support::WriteFile(dir / "in", "abc");
+    testing_support::WriteFile(dir / "empty", "");
+    testing_support::WriteFile(dir / "movie.swf", "CWS" + Bytes(100, 5));
+    ASSERT_EQ(RunTool({"encipher", "--key", kKey, dir / "movie.swf", dir / "frame.dat"}).exitCode, 0);
+    const auto right = RunTool({"decipher", "--key", kKey, dir / "frame.dat", dir / "right.swf"});
+    EXPECT_EQ(right.exitCode, 0);
+    EXPECT_EQ(right.err, "");
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
@@ -215,6 +272,17 @@ TEST(ToolCipher, ReportsBadArguments) {
         {{"decipher", dir / "in", dir / "out"}, 2, "--key, IN and OUT are needed"},
         {{"decipher", "--key", kKey, dir / "missing", dir / "out"}, 1, "cannot open"},
         {{"encipher", "--key", kKey, dir / "in", dir / "no/such/dir/out"}, 1, "cannot create a file beside"},
+        {{"encipher", "--key", kKey, dir / "empty", dir / "out"},
+         1,
+         "empty is empty; there is nothing to encipher"},
+        {{"decipher", "--key", kKey, dir / "empty", dir / "out"},
+         1,
+         "empty is empty; there is nothing to decipher"},
+        {{"encipher", "--key", kKey, dir.Path(), dir / "out"}, 1, "is a folder, not a file"},
+        {{"decipher", "--key", "another key 16by", dir / "frame.dat", dir / "wrong.swf"},
+         0,
+         "wrong.swf is not a SWF movie (no FWS, CWS or ZWS header)"},
+        {{"settings", dir.Path()}, 1, "is a folder, not a packed executable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.message);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -84,6 +85,10 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
          "load fail: len error"},
         {"no links", testing_support::MinimalPackage("[global]\nlinkCount=0\n"),
          "linkCount in [global] is below 1"},
+        {"count no package holds", testing_support::MinimalPackage("[global]\nlinkCount=1000000000\n"),
+         "linkCount=1000000000 in [global] is more records than any package holds"},
+        {"settings saved as UTF-16", testing_support::MinimalPackage(std::string("\xFF\xFE[\0g\0]\0", 8)),
+         "config/cg.txt is not UTF-8/ANSI text: it contains NUL bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +101,22 @@ TEST(ToolPack, RefusesWhatTheClientWouldRefuseAndWritesNothing) {
         EXPECT_FALSE(kolib::file::FileExists(dir / "out"));
         // No temporary file is left behind either.
         EXPECT_EQ(RunProgram({"/bin/sh", "-c", "ls '" + dir.Path() + "' | grep -c partial"}).out, "0\n");
+    }
+}
+
+TEST(ToolPack, RefusesLinksThatLeaveTheConfigFolder) {
+    for (const char* target : {"../../outside", ".."}) {  // out of the folder; a loop back into it
+        SCOPED_TRACE(target);
+        CTempDir dir;
+        testing_support::WriteTree(dir / "cfg",
+                                   testing_support::MinimalPackage(testing_support::MinimalSettings()));
+        testing_support::WriteTree(dir / "outside", {{"shadow", "secret"}});
+        ASSERT_EQ(symlink(target, (dir / "cfg/config/linked").c_str()), 0);
+        const auto packed =
+            RunTool({"pack", "--exe", ExecutableCopy(dir), "--config", dir / "cfg", "--out", dir / "out"});
+        EXPECT_EQ(packed.exitCode, 1);
+        EXPECT_THAT(packed.err, HasSubstr("the link config/linked leads"));
+        EXPECT_FALSE(kolib::file::FileExists(dir / "out"));
     }
 }
 

@@ -72,4 +72,24 @@ TEST(ToolSigning, KeygenPackSignAndVerify) {
                                    dir / "bad", "--sign", dir / "keys/update.pub"});
     EXPECT_EQ(wrongKey.exitCode, 1);
     EXPECT_FALSE(kolib::file::FileExists(dir / "bad"));
+
+    // A publisher key that is no key would make every later update fail: refused, signed or not.
+    for (const std::string& notAKey : {std::string("not a key\n"), ReadFile(dir / "keys/update.key")}) {
+        auto broken = testing_support::MinimalPackage();
+        broken["config/update.pub"] = notAKey;
+        CTempDir cfg;
+        testing_support::WriteTree(cfg.Path(), broken);
+        for (const bool sign : {true, false}) {
+            SCOPED_TRACE(sign ? "signed" : "unsigned");
+            std::vector<std::string> arguments = {"pack",     "--exe", dir / "exe",        "--config",
+                                                  cfg.Path(), "--out", dir / "nokey-build"};
+            if (sign) {
+                arguments.insert(arguments.end(), {"--sign", dir / "keys/update.key"});
+            }
+            const auto refused = RunTool(arguments);
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_THAT(refused.err, HasSubstr("config/update.pub is not an Ed25519 public key"));
+            EXPECT_FALSE(kolib::file::FileExists(dir / "nokey-build"));
+        }
+    }
 }
