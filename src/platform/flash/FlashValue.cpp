@@ -5,6 +5,8 @@
 
 namespace platform::flash {
 
+FlashValue::FlashValue() = default;
+
 std::string NumberText(double value) {
     if (std::isnan(value)) {
         return "NaN";

@@ -17,6 +17,10 @@ struct FlashValue {
     // kArray: members in index order with their index as the name; kObject: properties in order.
     std::vector<std::pair<std::string, FlashValue>> members;
 
+    // Defined where the type is complete: a vector of pairs holding the type itself cannot have its
+    // default constructor implied inside the class (clang with libstdc++ rejects it).
+    FlashValue();
+
     static FlashValue String(std::string value) {
         FlashValue v;
         v.kind = Kind::kString;
