@@ -19,12 +19,13 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Unit and integration tests on the normal build, then the core tests again under sanitizers.
+# Unit and integration tests on the normal build, then the core and integration tests again under
+# ASan+UBSan, the threaded ones under TSan, and the fuzz targets for a bounded time.
 test: build format-check layer-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan test-tsan test-fuzz
 
-# The frame parser and packet reader under libFuzzer, for a bounded time.
+# The parsers of outside input under libFuzzer, each for a bounded time (tests/fuzz/run.sh).
 test-fuzz: deps
 	@bash tests/fuzz/run.sh $(BUILD_FUZZ) 20
 
@@ -32,7 +33,7 @@ test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=address \
 	      -DLAUNCHER_CORE_ONLY=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) -L core
+	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) -L 'core|integration'
 
 test-tsan: deps
 	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=thread \
