@@ -21,7 +21,7 @@ SelfUpdaterActions DefaultSelfUpdaterActions() {
     SelfUpdaterActions actions;
     actions.tick = [] { return kolib::GetTickMs(); };
     actions.spawnScript = [](const std::vector<std::string>& argv) {
-        return platform::sys::SpawnDetached(argv, false);
+        return platform::sys::SpawnDetached(argv);
     };
     actions.exitNow = [](int code) { platform::sys::ExitProcessNow(code); };
     return actions;

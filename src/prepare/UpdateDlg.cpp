@@ -206,7 +206,7 @@ void UpdateDlg::OnCommand(int id) {
     int expected = 1;
     g_active.compare_exchange_strong(expected, 0);
     m_timer.Stop();
-    if (!platform::sys::SpawnDetached({m_host.GetExecutablePath()}, false)) {
+    if (!platform::sys::SpawnDetached({m_host.GetExecutablePath()})) {
         kolib::LogError(0, "loading window: cannot start %s again", m_host.GetExecutablePath().c_str());
     }
     EndModal(platform::ui::kResultCancel);

@@ -623,7 +623,7 @@ void CGameDialog::SendMachineInfo() {
 }
 
 void CGameDialog::StartNewInstance() {
-    if (!platform::sys::SpawnDetached({m_host.GetExecutablePath()}, false)) {
+    if (!platform::sys::SpawnDetached({m_host.GetExecutablePath()})) {
         kolib::LogError(0, "game window: cannot start %s again", m_host.GetExecutablePath().c_str());
     }
 }

@@ -8,15 +8,11 @@ extern char** environ;
 
 namespace platform::sys {
 
-bool SpawnDetached(const std::vector<std::string>& argv, bool idle) {
+bool SpawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty()) {
         return false;
     }
-    std::vector<std::string> command;
-    if (idle) {
-        command = {"/usr/bin/nice", "-n", "19"};
-    }
-    command.insert(command.end(), argv.begin(), argv.end());
+    std::vector<std::string> command = argv;
     std::vector<char*> pointers;
     for (std::string& part : command) {
         pointers.push_back(part.data());
