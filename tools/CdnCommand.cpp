@@ -64,16 +64,7 @@ bool IsPlainName(const std::string& name) {
 // True when `inner` is `outer` or lies below it.
 bool Contains(const fs::path& outer, const fs::path& inner) {
     std::error_code code;
-    const fs::path a = fs::weakly_canonical(outer, code);
-    const fs::path b = fs::weakly_canonical(inner, code);
-    auto ai = a.begin();
-    auto bi = b.begin();
-    for (; ai != a.end(); ++ai, ++bi) {
-        if (bi == b.end() || *ai != *bi) {
-            return false;
-        }
-    }
-    return true;
+    return IsPathInside(fs::weakly_canonical(outer, code), fs::weakly_canonical(inner, code));
 }
 
 // Prints a progress line at most once a second when the work takes long enough to need one.

@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 using DirectoryId = std::pair<dev_t, ino_t>;
 
-// True when `inner` is `outer` or lies below it; both are canonical.
-bool IsInside(const fs::path& outer, const fs::path& inner) {
-    auto ai = outer.begin();
-    auto bi = inner.begin();
-    for (; ai != outer.end(); ++ai, ++bi) {
-        if (bi == inner.end() || *ai != *bi) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class CFolderWalk {
 public:
     CFolderWalk(fs::path root, std::vector<PackageFile>& files, std::vector<std::string>& skipped)
@@ -49,7 +37,7 @@ public:
                     code.clear();
                     continue;
                 }
-                if (!IsInside(m_root, target)) {
+                if (!IsPathInside(m_root, target)) {
                     error = "the link " + name + " leads outside the folder (to " + target.string() +
                             "); copy what it points to into the folder instead";
                     return false;
@@ -92,6 +80,17 @@ private:
 };
 
 }  // namespace
+
+bool IsPathInside(const fs::path& outer, const fs::path& inner) {
+    auto ai = outer.begin();
+    auto bi = inner.begin();
+    for (; ai != outer.end(); ++ai, ++bi) {
+        if (bi == inner.end() || *ai != *bi) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool ListFolderFiles(const std::string& directory, std::vector<PackageFile>& files, std::string& error,
                      std::vector<std::string>& skipped) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,8 @@ namespace tools {
 // read, so none has an empty, "." or ".." component.
 bool ListFolderFiles(const std::string& directory, std::vector<PackageFile>& files, std::string& error,
                      std::vector<std::string>& skipped);
+
+// True when `inner` is `outer` or lies below it, compared component by component; both are canonical.
+bool IsPathInside(const std::filesystem::path& outer, const std::filesystem::path& inner);
 
 }  // namespace tools
