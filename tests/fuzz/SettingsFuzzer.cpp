@@ -8,41 +8,16 @@
 
 #include "SettingsJson.h"
 #include "base/file/IniDocument.h"
+#include "base/string/Utf.h"
 #include "config/SettingsReader.h"
 
 namespace {
 
-// The length of the UTF-8 character starting at `text[i]`, or 0 when the bytes there are not one.
-size_t Utf8CharacterLength(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
-
+// Valid UTF-8 throughout, and no raw control character between the quotes of a string.
 bool IsSoundJsonText(const std::string& json) {
     bool inString = false;
     for (size_t i = 0; i < json.size();) {
-        const size_t length = Utf8CharacterLength(json, i);
+        const size_t length = kolib::string::Utf8CharacterLength(json.data(), json.size(), i);
         if (length == 0) {
             return false;
         }
