@@ -95,7 +95,8 @@ bool CNginxServer::StartOnPort(const std::string& root, int port, std::string& e
         conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
              << "error_log " << d << "/error.log warn;\npid " << d << "/nginx.pid;\n"
              << "events { worker_connections 1024; }\n"
-             << "http {\n  access_log off;\n  sendfile on;\n  tcp_nopush on;\n  keepalive_requests 100000;\n"
+             << "http {\n  access_log " << (logAccess ? d + "/access.log" : std::string("off"))
+             << ";\n  sendfile on;\n  tcp_nopush on;\n  keepalive_requests 100000;\n"
              << "  default_type application/octet-stream;\n"
              << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d << "/proxy;\n"
              << "  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"

@@ -20,6 +20,10 @@ public:
     bool Start(const std::string& root, std::string& error);
     void Stop();
 
+    // Set before Start: write every request to AccessLogPath() (off by default: benchmarks run on it).
+    bool logAccess = false;
+    std::string AccessLogPath() const { return m_directory + "/access.log"; }
+
     int Port() const { return m_port; }
     // "http://127.0.0.1:<port>/" followed by `path`.
     std::string Url(const std::string& path) const;
