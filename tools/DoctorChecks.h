@@ -10,9 +10,9 @@ namespace tools {
 
 struct DoctorOptions {
     std::string packedClient;
-    int port = -1;        // the port put into the game-parameter request; below 0: `connectPort`
-    std::string gameUrl;  // the game address when neither `firstUrl` nor a launcher page gives one
-    bool deep = false;    // fetch every resource of the dictionary
+    int port = -1;          // the port put into the game-parameter request; below 0: `connectPort`
+    std::string gameUrl;    // the game address when neither `firstUrl` nor a launcher page gives one
+    bool deep = false;      // fetch every resource of the dictionary
     bool progress = false;  // draw a progress bar on standard error while fetching resources
 };
 
@@ -25,7 +25,7 @@ bool CheckPackage(config::LauncherConfig& config, const DoctorOptions& options, 
 // What a client of this package does on the network, step by step: the launcher pages, the game
 // parameters, the CDN (checksum file, dictionary, game frame, with `deep` every resource) and the
 // self-update (version text and update build). Only GET requests are sent.
-void CheckDeployment(const config::Settings& settings, const std::string& updateKey, const DoctorOptions& options,
-                     CDoctorFetcher& fetcher, CDoctorReport& report);
+void CheckDeployment(const config::Settings& settings, const std::string& updateKey,
+                     const DoctorOptions& options, CDoctorFetcher& fetcher, CDoctorReport& report);
 
 }  // namespace tools

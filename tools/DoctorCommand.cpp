@@ -59,7 +59,8 @@ int RunDoctorCommand(const std::vector<std::string>& arguments) {
         const std::string text = options.Value("--port");
         const long port = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || port < 0 || port > 65535) {
-            std::fprintf(stderr, "launcher-tool doctor: --port takes a port number, not \"%s\"\n", text.c_str());
+            std::fprintf(stderr, "launcher-tool doctor: --port takes a port number, not \"%s\"\n",
+                         text.c_str());
             return kExitUsage;
         }
         doctor.port = static_cast<int>(port);

@@ -37,7 +37,8 @@ class CScratchFolder {
 public:
     CScratchFolder() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/doctor.XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/doctor.XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) {
             m_path = pattern;
         }
@@ -183,8 +184,9 @@ std::vector<std::pair<std::string, std::string>> CheckPages(const config::Settin
                         "publish the page at that address on the web server, or correct url in [link" +
                             std::to_string(i + 1) + "]");
         } else if (answer.elapsedMs > kPageTimeLimitMs) {
-            report.Fail(name, link.url + " (" + what + ") took " + took + ", more than " +
-                                  std::to_string(kPageTimeLimitMs / 1000) + " s",
+            report.Fail(name,
+                        link.url + " (" + what + ") took " + took + ", more than " +
+                            std::to_string(kPageTimeLimitMs / 1000) + " s",
                         "make the page answer faster (players see an empty area meanwhile)");
         } else {
             report.Pass(name, link.url + " (" + what + ") answered status " + std::to_string(answer.status) +
@@ -229,8 +231,8 @@ std::optional<std::string> FindGameAddress(const config::Settings& settings, con
 }
 
 struct CdnPlan {
-    std::string address;       // the normalised CDN address
-    std::string checksumUrl;   // as the client asks for it
+    std::string address;      // the normalised CDN address
+    std::string checksumUrl;  // as the client asks for it
 };
 
 std::optional<CdnPlan> CheckGameParams(const config::Settings& settings, const std::string& gameAddress,
@@ -252,9 +254,10 @@ std::optional<CdnPlan> CheckGameParams(const config::Settings& settings, const s
                         "answer an XML document whose root element is <root>");
             return std::nullopt;
         case prepare::GameParamsAnswer::Status::kMissingValue:
-            report.Fail("game parameters",
-                        url + ": " + params.problem + ": the player sees \"xml param error\" and the game stops",
-                        "give <root> the elements flashVars, cdnUrl and asynUrl, each with its text");
+            report.Fail(
+                "game parameters",
+                url + ": " + params.problem + ": the player sees \"xml param error\" and the game stops",
+                "give <root> the elements flashVars, cdnUrl and asynUrl, each with its text");
             return std::nullopt;
         case prepare::GameParamsAnswer::Status::kOk:
             break;
@@ -262,11 +265,15 @@ std::optional<CdnPlan> CheckGameParams(const config::Settings& settings, const s
     report.Pass("game parameters", url + ": flashVars, cdnUrl and asynUrl present");
     const std::optional<std::string> cdn = prepare::NormaliseCdnAddress(params.cdnUrl);
     if (!cdn) {
-        report.Fail("cdn address", "cdnUrl " + Quoted(params.cdnUrl) + " is shorter than 2 bytes: the player sees \"cdn address is nill\"",
+        report.Fail("cdn address",
+                    "cdnUrl " + Quoted(params.cdnUrl) +
+                        " is shorter than 2 bytes: the player sees \"cdn address is nill\"",
                     "put the CDN's full address into cdnUrl");
         return std::nullopt;
     }
-    report.Pass("cdn address", *cdn + (*cdn == params.cdnUrl ? "" : " (cdnUrl " + Quoted(params.cdnUrl) + " as the client uses it)"));
+    report.Pass("cdn address", *cdn + (*cdn == params.cdnUrl ? ""
+                                                             : " (cdnUrl " + Quoted(params.cdnUrl) +
+                                                                   " as the client uses it)"));
     return CdnPlan{*cdn, prepare::ChecksumFileUrl(params.cdnUrl, settings.hashkey)};
 }
 
@@ -316,8 +323,9 @@ void CheckResources(const std::string& cdn, const DoctorOptions& options, CDocto
         }
     }
     if (missing.empty() && wrong.empty() && refused.empty()) {
-        report.Pass("resources", "all " + std::to_string(records.size()) + " resources of the dictionary fetched (" +
-                                     std::to_string(bytes) + " bytes in " + std::to_string(elapsed) +
+        report.Pass("resources", "all " + std::to_string(records.size()) +
+                                     " resources of the dictionary fetched (" + std::to_string(bytes) +
+                                     " bytes in " + std::to_string(elapsed) +
                                      " ms), each with its listed checksum");
         return;
     }
@@ -330,7 +338,8 @@ void CheckResources(const std::string& cdn, const DoctorOptions& options, CDocto
         found += "; " + std::to_string(wrong.size()) + " not the listed version: " + JoinSome(wrong);
     }
     if (!refused.empty()) {
-        found += "; " + std::to_string(refused.size()) + " names the file service refuses: " + JoinSome(refused);
+        found +=
+            "; " + std::to_string(refused.size()) + " names the file service refuses: " + JoinSome(refused);
     }
     report.Fail("resources", found + " (the game never gets these files)",
                 "upload the files the dictionary lists, or rebuild the CDN with launcher-tool cdn and upload "
@@ -342,15 +351,20 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
     const FetchResult checksumAnswer = fetcher.Get(cdn.checksumUrl);
     std::optional<prepare::ChecksumPair> checksums;
     if (!IsGood(checksumAnswer)) {
-        report.Fail("checksum file", cdn.checksumUrl + " answered " + checksumAnswer.Describe() +
-                                         ": the loading window shows " + Quoted(settings.tipmsg[2] + cdn.checksumUrl),
+        report.Fail("checksum file",
+                    cdn.checksumUrl + " answered " + checksumAnswer.Describe() +
+                        ": the loading window shows " + Quoted(settings.tipmsg[2] + cdn.checksumUrl),
                     "upload the checksum file that launcher-tool cdn wrote (" + settings.hashkey + ")");
-    } else if (!(checksums = prepare::ParseChecksumFile(checksumAnswer.body.data(), checksumAnswer.body.size()))) {
-        report.Fail("checksum file", cdn.checksumUrl + " holds no two numbers separated by a space: the loading window waits forever",
-                    "upload the checksum file that launcher-tool cdn wrote");
+    } else if (!(checksums =
+                     prepare::ParseChecksumFile(checksumAnswer.body.data(), checksumAnswer.body.size()))) {
+        report.Fail(
+            "checksum file",
+            cdn.checksumUrl + " holds no two numbers separated by a space: the loading window waits forever",
+            "upload the checksum file that launcher-tool cdn wrote");
     } else {
         report.Pass("checksum file", cdn.checksumUrl + ": game frame " +
-                                         std::to_string(static_cast<uint32_t>(checksums->frame)) + ", dictionary " +
+                                         std::to_string(static_cast<uint32_t>(checksums->frame)) +
+                                         ", dictionary " +
                                          std::to_string(static_cast<uint32_t>(checksums->dictionary)));
     }
 
@@ -360,9 +374,11 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
     const FetchResult archive = fetcher.Get(archiveUrl);
     bool dictionaryLoaded = false;
     if (!IsGood(archive)) {
-        report.Fail("dictionary", archiveUrl + " answered " + archive.Describe() + ": the loading window shows " +
-                                      Quoted(settings.tipmsg[2] + archiveUrl),
-                    "upload the dictionary archive that launcher-tool cdn wrote (" + settings.hashdictzip + ")");
+        report.Fail(
+            "dictionary",
+            archiveUrl + " answered " + archive.Describe() + ": the loading window shows " +
+                Quoted(settings.tipmsg[2] + archiveUrl),
+            "upload the dictionary archive that launcher-tool cdn wrote (" + settings.hashdictzip + ")");
     } else {
         CRecordingHost host;
         CMessageCatcher messages;
@@ -370,11 +386,12 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
         prepare::InstallDictionary(host, archive.body.data(), archive.body.size(), scratch.Path() + "/",
                                    settings.hashdicttxt);
         if (!host.dictionaryReady) {
-            report.Fail("dictionary",
-                        archiveUrl + ": the player sees " +
-                            Quoted(messages.Texts().empty() ? std::string("nothing") : messages.Texts().front()) +
-                            " and the loading window waits forever",
-                        "upload a ZIP archive holding " + settings.hashdicttxt + " (launcher-tool cdn writes it)");
+            report.Fail(
+                "dictionary",
+                archiveUrl + ": the player sees " +
+                    Quoted(messages.Texts().empty() ? std::string("nothing") : messages.Texts().front()) +
+                    " and the loading window waits forever",
+                "upload a ZIP archive holding " + settings.hashdicttxt + " (launcher-tool cdn writes it)");
         } else if (!prepare::LoadDictionary(path)) {
             report.Fail("dictionary", archiveUrl + ": " + settings.hashdicttxt + " cannot be read",
                         "rebuild the CDN with launcher-tool cdn");
@@ -385,11 +402,12 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
             const std::optional<int32_t> own = prepare::TryFileChecksum(path, false);
             if (checksums && own) {
                 if (*own == checksums->dictionary) {
-                    report.Pass("dictionary checksum", std::to_string(static_cast<uint32_t>(*own)) +
-                                                           " as the checksum file says");
+                    report.Pass("dictionary checksum",
+                                std::to_string(static_cast<uint32_t>(*own)) + " as the checksum file says");
                 } else {
                     report.Fail("dictionary checksum",
-                                settings.hashdicttxt + " has checksum " + std::to_string(static_cast<uint32_t>(*own)) +
+                                settings.hashdicttxt + " has checksum " +
+                                    std::to_string(static_cast<uint32_t>(*own)) +
                                     ", the checksum file says " +
                                     std::to_string(static_cast<uint32_t>(checksums->dictionary)) +
                                     ": every start downloads the dictionary again",
@@ -404,8 +422,9 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
     const std::string frameUrl = cdn.address + settings.swf;
     const FetchResult frame = fetcher.Get(frameUrl);
     if (!IsGood(frame)) {
-        report.Fail("game frame", frameUrl + " answered " + frame.Describe() + ": the loading window shows " +
-                                      Quoted(settings.tipmsg[2] + frameUrl),
+        report.Fail("game frame",
+                    frameUrl + " answered " + frame.Describe() + ": the loading window shows " +
+                        Quoted(settings.tipmsg[2] + frameUrl),
                     "upload the enciphered game frame that launcher-tool cdn wrote (" + settings.swf + ")");
     } else {
         report.Pass("game frame", frameUrl + ": " + std::to_string(frame.body.size()) + " bytes");
@@ -415,22 +434,26 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
         } else if (own != checksums->frame) {
             report.Fail("game frame checksum",
                         settings.swf + " has checksum " + std::to_string(static_cast<uint32_t>(own)) +
-                            ", the checksum file says " + std::to_string(static_cast<uint32_t>(checksums->frame)) +
-                            ": players download the game frame at every start and may play a stale one",
+                            ", the checksum file says " +
+                            std::to_string(static_cast<uint32_t>(checksums->frame)) +
+                            ": clients take their copy for stale and download the game frame at every start",
                         "upload the checksum file and the game frame of the same launcher-tool cdn run");
         } else {
-            report.Pass("game frame checksum", std::to_string(static_cast<uint32_t>(own)) + " as the checksum file says");
+            report.Pass("game frame checksum",
+                        std::to_string(static_cast<uint32_t>(own)) + " as the checksum file says");
         }
         std::vector<uint8_t> movie(frame.body.size() + 200);
-        const int64_t length = embed::DecryptGameFrame(frame.body.data(), static_cast<int64_t>(frame.body.size()),
-                                                       settings.aesKey.c_str(), movie.data());
+        const int64_t length =
+            embed::DecryptGameFrame(frame.body.data(), static_cast<int64_t>(frame.body.size()),
+                                    settings.aesKey.c_str(), movie.data());
         if (length > 0 && embed::IsMovieHeader(movie.data(), static_cast<size_t>(length))) {
             report.Pass("game frame cipher", "deciphers with the package's aesKey to a Flash movie");
         } else {
-            report.Fail("game frame cipher",
-                        "deciphered with the package's aesKey it is no Flash movie (no FWS, CWS or ZWS header): "
-                        "the game window stays empty",
-                        "encipher the game movie with the aesKey of this package (launcher-tool cdn --key)");
+            report.Fail(
+                "game frame cipher",
+                "deciphered with the package's aesKey it is no Flash movie (no FWS, CWS or ZWS header): "
+                "the game window stays empty",
+                "encipher the game movie with the aesKey of this package (launcher-tool cdn --key)");
         }
     }
 
@@ -453,7 +476,8 @@ void CheckUpdate(const config::Settings& settings, const std::string& updateKey,
     const std::string url = app::BuildUpdateUrl(settings.server, settings.port, settings.versionUrl);
     const FetchResult answer = fetcher.Get(url);
     if (!answer.ok) {
-        report.Fail("version text", url + " answered " + answer.Describe() + ": players never learn of a new build",
+        report.Fail("version text",
+                    url + " answered " + answer.Describe() + ": players never learn of a new build",
                     "publish the version text there, or correct server, port and versionUrl in [global]");
         report.Skip("update build", "the version text cannot be read");
         return;
@@ -477,7 +501,8 @@ void CheckUpdate(const config::Settings& settings, const std::string& updateKey,
     const std::string exeUrl = app::BuildUpdateUrl(settings.server, settings.port, settings.exeUrl);
     const FetchResult build = fetcher.Get(exeUrl);
     if (!build.ok) {
-        report.Fail("update build", exeUrl + " answered " + build.Describe() + ": players stay on the old build",
+        report.Fail("update build",
+                    exeUrl + " answered " + build.Describe() + ": players stay on the old build",
                     "upload the new build there, or correct exeUrl in [global]");
         return;
     }
@@ -490,7 +515,8 @@ void CheckUpdate(const config::Settings& settings, const std::string& updateKey,
     }
     const app::UpdateBuildVerdict verdict = app::CheckUpdateBuild(path, updateKey, settings.version);
     if (verdict.accepted) {
-        report.Pass("update build", exeUrl + ": signed with the package's key, its own package says version " +
+        report.Pass("update build", exeUrl +
+                                        ": signed with the package's key, its own package says version " +
                                         Quoted(verdict.buildVersion));
     } else {
         report.Fail("update build", exeUrl + " is refused by the client: " + verdict.reason,
@@ -504,16 +530,16 @@ void CheckUpdate(const config::Settings& settings, const std::string& updateKey,
 
 }  // namespace
 
-void CheckDeployment(const config::Settings& settings, const std::string& updateKey, const DoctorOptions& options,
-                     CDoctorFetcher& fetcher, CDoctorReport& report) {
+void CheckDeployment(const config::Settings& settings, const std::string& updateKey,
+                     const DoctorOptions& options, CDoctorFetcher& fetcher, CDoctorReport& report) {
     // File checksums read the suffix list, as at the client's start.
     prepare::SetSuffixList(settings.suffix);
     const auto pages = CheckPages(settings, fetcher, report);
     const std::optional<std::string> game = FindGameAddress(settings, options, pages, report);
     std::optional<CdnPlan> cdn;
     if (game) {
-        cdn = CheckGameParams(settings, *game, options.port >= 0 ? options.port : settings.connectPort, fetcher,
-                              report);
+        cdn = CheckGameParams(settings, *game, options.port >= 0 ? options.port : settings.connectPort,
+                              fetcher, report);
     } else {
         report.Skip("game parameters", "no game address");
     }

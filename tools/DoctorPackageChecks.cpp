@@ -51,7 +51,8 @@ void CheckPictures(const config::LauncherConfig& config, CDoctorReport& report) 
         }
     }
     if (missing.empty() && unreadable.empty()) {
-        report.Pass("pictures", "all " + std::to_string(uses.size()) + " pictures the windows read are PNG files");
+        report.Pass("pictures",
+                    "all " + std::to_string(uses.size()) + " pictures the windows read are PNG files");
         return;
     }
     std::string found;
@@ -61,7 +62,8 @@ void CheckPictures(const config::LauncherConfig& config, CDoctorReport& report) 
     if (!unreadable.empty()) {
         found += (found.empty() ? "" : "; ") + std::string("not a readable PNG: ") + JoinSome(unreadable);
     }
-    report.Fail("pictures", found, "add the pictures to the package folder (names count letter case) and pack again");
+    report.Fail("pictures", found,
+                "add the pictures to the package folder (names count letter case) and pack again");
 }
 
 void CheckUpdateKey(const config::LauncherConfig& config, CDoctorReport& report, std::string& updateKey) {
@@ -73,7 +75,8 @@ void CheckUpdateKey(const config::LauncherConfig& config, CDoctorReport& report,
         updateKey = pem;
     }
     if (settings.server.empty()) {
-        report.Pass("update key", "no update server is configured ([global] server is empty): updates are off");
+        report.Pass("update key",
+                    "no update server is configured ([global] server is empty): updates are off");
         return;
     }
     if (!present) {
@@ -100,13 +103,16 @@ void CheckLauncherMovie(const config::LauncherConfig& config, CDoctorReport& rep
     std::vector<uint8_t> movie;
     const std::string entry = config::kLauncherMovieEntry;
     if (!config.HasPackageEntry(entry)) {
-        report.Fail("launcher movie", entry + " is missing although BoPlaySwf is on (the player sees \"读取图片失败\")",
+        report.Fail("launcher movie",
+                    entry + " is missing although BoPlaySwf is on (the player sees \"读取图片失败\")",
                     "add the launcher movie to the package folder or set BoPlaySwf=0");
-    } else if (!config.ReadOptionalPackageEntry(entry, movie) || !embed::IsMovieHeader(movie.data(), movie.size())) {
+    } else if (!config.ReadOptionalPackageEntry(entry, movie) ||
+               !embed::IsMovieHeader(movie.data(), movie.size())) {
         report.Fail("launcher movie", entry + " is not a Flash movie (no FWS, CWS or ZWS header)",
                     "put the SWF file itself into the package");
     } else {
-        report.Pass("launcher movie", entry + " is a Flash movie of " + std::to_string(movie.size()) + " bytes");
+        report.Pass("launcher movie",
+                    entry + " is a Flash movie of " + std::to_string(movie.size()) + " bytes");
     }
 }
 

@@ -8,10 +8,10 @@
 namespace config {
 
 // The package entries the windows read besides the settings.
-inline constexpr const char* kLauncherPictureEntry = "config/main1.png";  // the launcher window
-inline constexpr const char* kSpriteSheetEntry = "config/style.png";      // game and loading window
-inline constexpr const char* kLogoEntry = "config/logo.png";              // the game window's logo
-inline constexpr const char* kLoadingPictureEntry = "config/update.png";  // the loading window
+inline constexpr const char* kLauncherPictureEntry = "config/main1.png";   // the launcher window
+inline constexpr const char* kSpriteSheetEntry = "config/style.png";       // game and loading window
+inline constexpr const char* kLogoEntry = "config/logo.png";               // the game window's logo
+inline constexpr const char* kLoadingPictureEntry = "config/update.png";   // the loading window
 inline constexpr const char* kLauncherMovieEntry = "config/launcher.swf";  // the Flash launcher
 
 // The picture of skinned button `number` (a 1-based link record number, or a picture record's count):

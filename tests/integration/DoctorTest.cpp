@@ -51,6 +51,8 @@ struct Plan {
     bool updateKeyInPackage = true;
     std::string buildVersion = "2.0";  // the update build's own version (the package says 1.0.0)
     bool signBuild = true;
+    std::string settingsLines;       // added to [global] of the package
+    std::string removedFromPackage;  // an entry the package folder loses
 };
 
 // The demo operator's deployment (package, site, CDN) with an update server added, under `site`
@@ -63,18 +65,26 @@ public:
     std::string Client() const { return m_work + "/Launcher"; }
 
     void Build(const Plan& plan) {
-        testing_support::RunProgram({"/bin/rm", "-rf", m_work + "/package", m_work + "/keys", m_site + "/cdn"});
+        testing_support::RunProgram(
+            {"/bin/rm", "-rf", m_work + "/package", m_work + "/keys", m_site + "/cdn"});
         const std::string address = "127.0.0.1:" + std::to_string(m_port);
         for (const char* page : {"index.html", "news.html", "gameheader"}) {
-            WriteFile(m_site + "/" + page, ReplaceAll(ReadFile(kDemo + "/site/" + page), "127.0.0.1:18080", address));
+            WriteFile(m_site + "/" + page,
+                      ReplaceAll(ReadFile(kDemo + "/site/" + page), "127.0.0.1:18080", address));
         }
         WriteFile(m_site + "/version.txt", "2.0\n");
-        ASSERT_EQ(testing_support::RunProgram({"/bin/cp", "-r", kDemo + "/config", m_work + "/package"}).exitCode, 0);
+        ASSERT_EQ(
+            testing_support::RunProgram({"/bin/cp", "-r", kDemo + "/config", m_work + "/package"}).exitCode,
+            0);
         ASSERT_EQ(RunTool({"keygen", "--out", m_work + "/keys"}).exitCode, 0);
         const std::string settings =
             ReplaceAll(ReadFile(kDemo + "/config/config/cg.txt"), "127.0.0.1:18080", address);
         const std::string update = "[global]\nserver=127.0.0.1\nport=" + std::to_string(m_port) +
-                                   "\nversionUrl=/version.txt\nexeUrl=/builds/Launcher\n";
+                                   "\nversionUrl=/version.txt\nexeUrl=/builds/Launcher\n" +
+                                   plan.settingsLines;
+        if (!plan.removedFromPackage.empty()) {
+            ASSERT_EQ(std::remove((m_work + "/package/" + plan.removedFromPackage).c_str()), 0);
+        }
         WriteFile(m_work + "/package/config/cg.txt", settings + "\n" + update);
         if (plan.updateKeyInPackage) {
             WriteFile(m_work + "/package/config/update.pub", ReadFile(m_work + "/keys/update.pub"));
@@ -88,14 +98,16 @@ public:
         Pack(m_work + "/package", m_site + "/builds/Launcher", plan.signBuild);
 
         WriteFile(m_work + "/GameMovie.swf", "FWS\x0b a game movie stands in here " + std::string(300, 'm'));
-        const auto cdn = RunTool({"cdn", "--resources", kDemo + "/game/resources", "--frame",
-                                  m_work + "/GameMovie.swf", "--out", m_site + "/cdn", "--key", plan.frameKey});
+        const auto cdn =
+            RunTool({"cdn", "--resources", kDemo + "/game/resources", "--frame", m_work + "/GameMovie.swf",
+                     "--out", m_site + "/cdn", "--key", plan.frameKey});
         ASSERT_EQ(cdn.exitCode, 0) << cdn.err;
     }
 
 private:
     void Pack(const std::string& folder, const std::string& out, bool sign) {
-        std::vector<std::string> arguments = {"pack", "--exe", FIXTURE_PROGRAM, "--config", folder, "--out", out};
+        std::vector<std::string> arguments = {"pack",  "--exe", FIXTURE_PROGRAM, "--config", folder,
+                                              "--out", out};
         if (sign) {
             arguments.insert(arguments.end(), {"--sign", m_work + "/keys/update.key"});
         }
@@ -127,12 +139,15 @@ TEST_F(DoctorTest, TheCleanDemoDeploymentPassesEveryCheck) {
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_TRUE(LinesStartingWith(result.out, "\u2717").empty()) << result.out;
     EXPECT_TRUE(LinesStartingWith(result.out, "- ").empty()) << result.out;
-    const std::string game = "http://127.0.0.1:" + std::to_string(m_nginx.Port()) + "/gameheader?server=1&user=demo";
-    const auto checks = [&result](const std::string& name) { return LinesStartingWith(result.out, "\u2713 " + name + ":"); };
-    for (const char* name : {"package", "pictures", "update key", "launcher movie", "page link1", "page link4",
-                             "game link", "game parameters", "cdn address", "checksum file", "dictionary",
-                             "dictionary checksum", "game frame", "game frame checksum", "game frame cipher",
-                             "resources", "version text", "update build"}) {
+    const std::string game =
+        "http://127.0.0.1:" + std::to_string(m_nginx.Port()) + "/gameheader?server=1&user=demo";
+    const auto checks = [&result](const std::string& name) {
+        return LinesStartingWith(result.out, "\u2713 " + name + ":");
+    };
+    for (const char* name : {"package", "pictures", "update key", "launcher movie", "page link1",
+                             "page link4", "game link", "game parameters", "cdn address", "checksum file",
+                             "dictionary", "dictionary checksum", "game frame", "game frame checksum",
+                             "game frame cipher", "resources", "version text", "update build"}) {
         EXPECT_EQ(checks(name).size(), 1u) << name << "\n" << result.out;
     }
     EXPECT_NE(result.out.find("game link: " + game), std::string::npos) << result.out;
@@ -178,16 +193,26 @@ TEST_F(DoctorTest, EachPlantedFaultGivesExactlyItsFailedLine) {
     unsignedBuild.signBuild = false;
     Plan olderBuild;
     olderBuild.buildVersion = "0.9";
+    Plan noLogo;
+    noLogo.removedFromPackage = "config/logo.png";
+    Plan noLauncherMovie;
+    noLauncherMovie.settingsLines = "BoPlaySwf=1\n";
+    const auto corrupt = [](const std::string& path) { WriteFile(path, "not-what-the-client-expects"); };
     const std::vector<Fault> faults = {
-        {"a launcher page answers 404", "page link4", Plan{}, [&] { std::remove((site + "/news.html").c_str()); }},
+        {"a launcher page answers 404", "page link4", Plan{},
+         [&] { std::remove((site + "/news.html").c_str()); }},
         {"the game parameters lack cdnUrl", "game parameters", Plan{},
-         [&] { rewrite(site + "/gameheader", "<cdnUrl>", "<cdn>"), rewrite(site + "/gameheader", "</cdnUrl>", "</cdn>"); }},
+         [&] {
+             rewrite(site + "/gameheader", "<cdnUrl>", "<cdn>"),
+                 rewrite(site + "/gameheader", "</cdnUrl>", "</cdn>");
+         }},
         {"a stale checksum of the game frame", "game frame checksum", Plan{},
          [&] {
              const std::string text = ReadFile(site + "/cdn/hashkey.txt");
              const std::string frame = text.substr(0, text.find(' '));
-             WriteFile(site + "/cdn/hashkey.txt",
-                       std::to_string(std::strtoul(frame.c_str(), nullptr, 10) ^ 1u) + text.substr(frame.size()));
+             WriteFile(
+                 site + "/cdn/hashkey.txt",
+                 std::to_string(std::strtoul(frame.c_str(), nullptr, 10) ^ 1u) + text.substr(frame.size()));
          }},
         {"the frame enciphered with another key", "game frame cipher", otherKey, [] {}},
         {"a resource missing on the CDN", "resources", Plan{},
@@ -197,6 +222,27 @@ TEST_F(DoctorTest, EachPlantedFaultGivesExactlyItsFailedLine) {
         {"an unsigned update build", "update build", unsignedBuild, [] {}},
         {"an older update build announced as newer", "update build", olderBuild, [] {}},
         {"a package without update.pub", "update key", noUpdateKey, [] {}},
+        {"a picture missing from the package", "pictures", noLogo, [] {}},
+        {"BoPlaySwf without a launcher movie", "launcher movie", noLauncherMovie, [] {}},
+        {"no launcher page links the game", "game link", Plan{},
+         [&] { rewrite(site + "/index.html", "/gameheader?", "/play?"); }},
+        {"a cdnUrl too short to be an address", "cdn address", Plan{},
+         [&] {
+             rewrite(site + "/gameheader", "http://127.0.0.1:" + std::to_string(m_nginx.Port()) + "/cdn/",
+                     "x");
+         }},
+        {"a checksum file without its two numbers", "checksum file", Plan{},
+         [&] { corrupt(site + "/cdn/hashkey.txt"); }},
+        {"a dictionary archive that is no archive", "dictionary", Plan{},
+         [&] { corrupt(site + "/cdn/hashdict.zip"); }},
+        {"a stale checksum of the dictionary", "dictionary checksum", Plan{},
+         [&] {
+             const std::string text = ReadFile(site + "/cdn/hashkey.txt");
+             WriteFile(site + "/cdn/hashkey.txt", text.substr(0, text.find(' ')) + " 12345\n");
+         }},
+        {"no game frame on the CDN", "game frame", Plan{},
+         [&] { std::remove((site + "/cdn/GameFrame.dat").c_str()); }},
+        {"no version text", "version text", Plan{}, [&] { std::remove((site + "/version.txt").c_str()); }},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.what);
