@@ -217,7 +217,11 @@ std::optional<std::string> FindGameAddress(const config::Settings& settings, con
             return address;
         }
     }
-    if (settings.firstUrl.size() == 1) {
+    const bool anyArea = std::any_of(settings.links.begin(), settings.links.end(),
+                                     [](const config::LinkRecord& link) { return link.type == 4; });
+    if (settings.firstUrl.size() != 1 && anyArea && pages.empty()) {
+        report.Skip("game link", "no web area of the launcher could be read");
+    } else if (settings.firstUrl.size() == 1) {
         report.Fail("game link", "firstUrl is one character: the game address comes from the command line",
                     "run the doctor with --game URL, the address players start the game with");
     } else {

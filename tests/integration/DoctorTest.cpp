@@ -201,6 +201,8 @@ TEST_F(DoctorTest, EachPlantedFaultGivesExactlyItsFailedLine) {
     const std::vector<Fault> faults = {
         {"a launcher page answers 404", "page link4", Plan{},
          [&] { std::remove((site + "/news.html").c_str()); }},
+        {"the web area's page answers 404", "page link1", Plan{},
+         [&] { std::remove((site + "/index.html").c_str()); }},
         {"the game parameters lack cdnUrl", "game parameters", Plan{},
          [&] {
              rewrite(site + "/gameheader", "<cdnUrl>", "<cdn>"),
