@@ -153,6 +153,10 @@ read -r gx gy gw gh <<<"$(geometry "$win")"
 say "game window at $gx,$gy size ${gw}x$gh"
 check "the game window is maximised over the primary monitor" test "$gx,$gy,$gw,$gh" = "$px,$py,$pw,$ph"
 shot "$win" 03-game.png
+# The movie hears of right clicks in screen coordinates from the primary monitor's top-left corner.
+pointer move $((px + 700)) $((py + 600)) sleep 0.2 right
+check "a right click is reported from the primary monitor's corner" \
+    wait_log "movie command 5 | right button down at 700,600" 10
 
 # --- the boss key with no tray: the window is minimised, and comes back ------------------------------------
 pointer move $((px + pw - 106 + 10)) $((py + 4 + 10)) sleep 0.2 down up

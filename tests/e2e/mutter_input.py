@@ -3,7 +3,7 @@
 # pointer, so window-manager moves and clicks behave as they do for a person (input sent into Xwayland
 # would move only Xwayland's pointer). Actions run in order:
 #   move X Y   put the pointer at screen point X,Y     by DX DY   move it by DX,DY
-#   down / up  the left button                         sleep S    wait S seconds
+#   down / up  the left button    right  a right click  sleep S    wait S seconds
 #   key SYM    press and release a key by its keysym (e.g. 0xff50 for Home)
 import sys, time, dbus
 bus = dbus.SessionBus()
@@ -11,7 +11,7 @@ rd = bus.get_object('org.gnome.Mutter.RemoteDesktop', '/org/gnome/Mutter/RemoteD
 path = dbus.Interface(rd, 'org.gnome.Mutter.RemoteDesktop').CreateSession()
 s = dbus.Interface(bus.get_object('org.gnome.Mutter.RemoteDesktop', path), 'org.gnome.Mutter.RemoteDesktop.Session')
 s.Start()
-BTN_LEFT = 0x110
+BTN_LEFT, BTN_RIGHT = 0x110, 0x111
 args = sys.argv[1:]
 i = 0
 while i < len(args):
@@ -32,6 +32,10 @@ while i < len(args):
         s.NotifyPointerButton(BTN_LEFT, True); i += 1
     elif a == 'up':
         s.NotifyPointerButton(BTN_LEFT, False); i += 1
+    elif a == 'right':
+        s.NotifyPointerButton(BTN_RIGHT, True)
+        time.sleep(0.05)
+        s.NotifyPointerButton(BTN_RIGHT, False); i += 1
     elif a == 'sleep':
         time.sleep(float(args[i+1])); i += 2
     elif a == 'key':
