@@ -4,7 +4,7 @@
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "embed/FlashDialog.h"
-#include "embed/MovieReach.h"
+#include "embed/OperatorAddresses.h"
 #include "embed/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
 #include "platform/flash/ReachGate.h"

@@ -8,8 +8,5 @@ target_sources(launcher_core PRIVATE
     embed/MachineInfo.cpp
     embed/FlashLauncherLogic.cpp
     embed/FlashLauncherInput.cpp
-    embed/WebOrigin.cpp
-    embed/AddressRange.cpp
-    embed/CrossDomainPolicy.cpp
-    embed/MovieReach.cpp
+    embed/OperatorAddresses.cpp
 )

@@ -306,7 +306,8 @@ const char* const kGrantAll = "<cross-domain-policy><allow-access-from domain=\"
 // A "third-party" server (on 127.0.0.2 unless said): data.txt, with `policy` as its crossdomain.xml
 // unless empty.
 struct CThirdParty {
-    CThirdParty(const std::string& policy, const std::string& data, const std::string& address = "127.0.0.2") {
+    CThirdParty(const std::string& policy, const std::string& data,
+                const std::string& address = "127.0.0.2") {
         std::map<std::string, std::string> files = {{"data.txt", data}};
         if (!policy.empty()) {
             files["crossdomain.xml"] = policy;
@@ -328,8 +329,8 @@ protected:
     // The movie's load of `address`: "http:<body>" or "http-error".
     std::string LoadFromMovie(const std::string& address) {
         window.calls.clear();
-        flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" + address +
-                           "</string></arguments></invoke>");
+        flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
+                           address + "</string></arguments></invoke>");
         const std::string answer = window.WaitFor("<string>http");
         if (answer.find("<string>http-error</string>") != std::string::npos) {
             return "http-error";
@@ -375,7 +376,8 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     ASSERT_TRUE(local.Start(localRoot.Path(), error)) << error;
     // The game's file service: reached by socket, never by HTTP.
     CTempDir cache;
-    const int filePort = prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""));
+    const int filePort =
+        prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""));
     ASSERT_GT(filePort, 0);
 
     platform::flash::AddOperatorAddress(site.Url("game?x=1"));

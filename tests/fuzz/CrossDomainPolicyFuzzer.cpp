@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "embed/CrossDomainPolicy.h"
+#include "platform/flash/CrossDomainPolicy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const embed::CrossDomainPolicy policy = embed::ParseCrossDomainPolicy(data, size);
+    const platform::flash::CrossDomainPolicy policy = platform::flash::ParseCrossDomainPolicy(data, size);
     if (!policy.valid && !policy.grants.empty()) {
         __builtin_trap();
     }
-    const std::vector<embed::WebOrigin> origins = {
+    const std::vector<platform::flash::WebOrigin> origins = {
         {"http", "game.example.com", 80}, {"https", "127.0.0.1", 443}, {"http", "::1", 8080}};
     for (const bool overHttps : {false, true}) {
-        const bool granted = embed::PolicyGrantsAny(policy, overHttps, origins);
+        const bool granted = platform::flash::PolicyGrantsAny(policy, overHttps, origins);
         if (granted && (!policy.valid || policy.denyAll)) {
             __builtin_trap();
         }
     }
-    for (const embed::CrossDomainPolicy::Grant& grant : policy.grants) {
-        for (const embed::WebOrigin& origin : origins) {
-            embed::DomainPatternMatches(grant.domain, origin.host);
+    for (const platform::flash::CrossDomainPolicy::Grant& grant : policy.grants) {
+        for (const platform::flash::WebOrigin& origin : origins) {
+            platform::flash::DomainPatternMatches(grant.domain, origin.host);
         }
     }
     return 0;

@@ -7,8 +7,8 @@
 
 #include "base/Log.h"
 #include "base/string/WebAddress.h"
-#include "embed/WebOrigin.h"
 #include "platform/flash/ReachGate.h"
+#include "platform/flash/WebOrigin.h"
 
 namespace platform::flash {
 
@@ -34,11 +34,11 @@ void Fail(WebKitURISchemeRequest* request, const std::string& why) {
     g_error_free(error);
 }
 
-embed::WebOrigin OriginOf(GUri* uri) {
-    embed::WebOrigin origin;
+WebOrigin OriginOf(GUri* uri) {
+    WebOrigin origin;
     origin.scheme = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? "https" : "http";
-    origin.host = embed::NormaliseHost(g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "");
-    origin.port = g_uri_get_port(uri) > 0 ? g_uri_get_port(uri) : embed::DefaultPort(origin.scheme);
+    origin.host = NormaliseHost(g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "");
+    origin.port = g_uri_get_port(uri) > 0 ? g_uri_get_port(uri) : DefaultPort(origin.scheme);
     return origin;
 }
 
@@ -106,7 +106,7 @@ struct CHttpBridge::Exchange {
     bool ControlGone() const { return g_cancellable_is_cancelled(bridgeCancel); }
     // Ends the exchange with a refusal the movie sees as an IO error; logged once per host.
     void Refuse(const std::string& reason) {
-        const embed::WebOrigin server = OriginOf(uri);
+        const WebOrigin server = OriginOf(uri);
         CReachGate::Instance().NoteRefusal(server, reason);
         Fail(request, "the movie may not reach " + server.HostAndPort() + ": " + reason);
         delete this;
@@ -171,15 +171,16 @@ void CHttpBridge::Forward(WebKitURISchemeRequest* request) {
 }
 
 void CHttpBridge::Judge(Exchange* exchange) {
-    CReachGate::Instance().Decide(OriginOf(exchange->uri), [exchange](bool allowed, const std::string& reason) {
-        if (exchange->ControlGone()) {
-            delete exchange;
-        } else if (!allowed) {
-            exchange->Refuse(reason);
-        } else {
-            Send(exchange);
-        }
-    });
+    CReachGate::Instance().Decide(OriginOf(exchange->uri),
+                                  [exchange](bool allowed, const std::string& reason) {
+                                      if (exchange->ControlGone()) {
+                                          delete exchange;
+                                      } else if (!allowed) {
+                                          exchange->Refuse(reason);
+                                      } else {
+                                          Send(exchange);
+                                      }
+                                  });
 }
 
 void CHttpBridge::Send(Exchange* exchange) {
@@ -239,15 +240,16 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
             if (next != nullptr) {
                 g_uri_unref(next);
             }
-            kolib::Log(kolib::kLogWarning, "flash: %s redirects to %s; not followed", exchange->Address().c_str(),
-                       location);
+            kolib::Log(kolib::kLogWarning, "flash: %s redirects to %s; not followed",
+                       exchange->Address().c_str(), location);
             Fail(exchange->request, "redirect not followed");
             delete exchange;
             return;
         }
         // As browsers do: 303, and 301 or 302 after a POST, go on as a GET without the body.
         if (status == SOUP_STATUS_SEE_OTHER ||
-            ((status == SOUP_STATUS_MOVED_PERMANENTLY || status == SOUP_STATUS_FOUND) && exchange->method == "POST")) {
+            ((status == SOUP_STATUS_MOVED_PERMANENTLY || status == SOUP_STATUS_FOUND) &&
+             exchange->method == "POST")) {
             if (exchange->method != "HEAD") {
                 exchange->method = "GET";
             }
@@ -256,6 +258,10 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
                 exchange->body = nullptr;
             }
             soup_message_headers_remove(exchange->headers, "Content-Type");
+        }
+        // Credentials meant for one server do not follow a redirect to another.
+        if (!(OriginOf(next) == OriginOf(exchange->uri))) {
+            soup_message_headers_remove(exchange->headers, "Authorization");
         }
         g_uri_unref(exchange->uri);
         exchange->uri = next;
@@ -268,7 +274,8 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
     const char* reason = soup_message_get_reason_phrase(message);
     webkit_uri_scheme_response_set_status(response, status, reason != nullptr ? reason : "");
-    webkit_uri_scheme_response_set_content_type(response, type != nullptr ? type : "application/octet-stream");
+    webkit_uri_scheme_response_set_content_type(response,
+                                                type != nullptr ? type : "application/octet-stream");
     webkit_uri_scheme_request_finish_with_response(exchange->request, response);
     g_object_unref(response);
     g_object_unref(stream);

@@ -5,20 +5,20 @@
 #include <memory>
 
 #include "base/Log.h"
-#include "embed/AddressRange.h"
+#include "platform/flash/AddressRange.h"
 
 namespace platform::flash {
 
 namespace {
 
-std::string ServerKey(const embed::WebOrigin& server) {
+std::string ServerKey(const WebOrigin& server) {
     return server.scheme + "://" + server.HostAndPort();
 }
 
 }  // namespace
 
 struct CReachGate::PolicyFetch {
-    embed::WebOrigin server;
+    WebOrigin server;
     SoupMessage* message = nullptr;
     GCancellable* cancel = g_cancellable_new();
     GInputStream* stream = nullptr;
@@ -57,10 +57,10 @@ void CReachGate::AddOperatorAddress(const std::string& address) {
     if (!m_reach.AddOperatorAddress(address)) {
         return;
     }
-    const embed::WebOrigin& origin = m_reach.OperatorOrigins().back();
+    const WebOrigin& origin = m_reach.OperatorOrigins().back();
     kolib::Log(kolib::kLogInfo, "flash: %s is the operator's; the movie reaches it freely",
                origin.HostAndPort().c_str());
-    if (const std::optional<embed::AddressRange> range = embed::ClassifyAddressText(origin.host)) {
+    if (const std::optional<AddressRange> range = ClassifyAddressText(origin.host)) {
         m_reach.AllowRange(*range);
         return;
     }
@@ -83,11 +83,13 @@ void CReachGate::OnLookedUp(void* source, void* result, void* data) {
     }
     for (GList* item = addresses; item != nullptr; item = item->next) {
         GInetAddress* address = G_INET_ADDRESS(item->data);
-        const embed::AddressRange range = embed::ClassifyAddress(
-            g_inet_address_to_bytes(address), g_inet_address_get_native_size(address));
-        if (range != embed::AddressRange::kPublic && !gate.m_reach.IsRangeAllowed(range)) {
-            kolib::Log(kolib::kLogInfo, "flash: the operator's host %s lies in the %s range; the movie may "
-                       "reach that range", host->c_str(), embed::RangeName(range));
+        const AddressRange range =
+            ClassifyAddress(g_inet_address_to_bytes(address), g_inet_address_get_native_size(address));
+        if (range != AddressRange::kPublic && !gate.m_reach.IsRangeAllowed(range)) {
+            kolib::Log(kolib::kLogInfo,
+                       "flash: the operator's host %s lies in the %s range; the movie may "
+                       "reach that range",
+                       host->c_str(), RangeName(range));
         }
         gate.m_reach.AllowRange(range);
     }
@@ -106,43 +108,42 @@ void CReachGate::OnLookupDone() {
     }
 }
 
-void CReachGate::Decide(const embed::WebOrigin& server, Decision done) {
+void CReachGate::Decide(const WebOrigin& server, Decision done) {
     if (m_lookupsUnderWay > 0) {
-        m_afterLookups.push_back([this, server, done = std::move(done)]() mutable {
-            Decide(server, std::move(done));
-        });
+        m_afterLookups.push_back(
+            [this, server, done = std::move(done)]() mutable { Decide(server, std::move(done)); });
         return;
     }
     DecideNow(server, std::move(done));
 }
 
-void CReachGate::DecideNow(const embed::WebOrigin& server, Decision done) {
+void CReachGate::DecideNow(const WebOrigin& server, Decision done) {
     if (m_reach.IsOperator(server)) {
         done(true, "");
         return;
     }
     switch (m_reach.PolicyVerdict(server)) {
-        case embed::CMovieReach::Verdict::kGranted:
+        case CMovieReach::Verdict::kGranted:
             done(true, "");
             return;
-        case embed::CMovieReach::Verdict::kRefused:
+        case CMovieReach::Verdict::kRefused:
             done(false, m_reach.RefusalReason(server));
             return;
-        case embed::CMovieReach::Verdict::kUnknown:
+        case CMovieReach::Verdict::kUnknown:
             m_waitingForPolicy[ServerKey(server)].push_back(std::move(done));
             FetchPolicy(server);
             return;
-        case embed::CMovieReach::Verdict::kAsking:
+        case CMovieReach::Verdict::kAsking:
             m_waitingForPolicy[ServerKey(server)].push_back(std::move(done));
             return;
     }
 }
 
-void CReachGate::FetchPolicy(const embed::WebOrigin& server) {
+void CReachGate::FetchPolicy(const WebOrigin& server) {
     m_reach.SetAsking(server);
     auto* fetch = new PolicyFetch{server};
-    GUri* uri = g_uri_build(G_URI_FLAGS_NONE, server.scheme.c_str(), nullptr, server.host.c_str(), server.port,
-                            "/crossdomain.xml", nullptr, nullptr);
+    GUri* uri = g_uri_build(G_URI_FLAGS_NONE, server.scheme.c_str(), nullptr, server.host.c_str(),
+                            server.port, "/crossdomain.xml", nullptr, nullptr);
     fetch->message = soup_message_new_from_uri("GET", uri);
     g_uri_unref(uri);
     soup_message_add_flags(fetch->message, SOUP_MESSAGE_NO_REDIRECT);
@@ -164,12 +165,11 @@ void CReachGate::FetchPolicy(const embed::WebOrigin& server) {
 void CReachGate::OnPolicySent(void* source, void* result, void* data) {
     auto* fetch = static_cast<PolicyFetch*>(data);
     GError* error = nullptr;
-    fetch->stream =
-        soup_session_send_finish(static_cast<SoupSession*>(source), static_cast<GAsyncResult*>(result), &error);
+    fetch->stream = soup_session_send_finish(static_cast<SoupSession*>(source),
+                                             static_cast<GAsyncResult*>(result), &error);
     if (fetch->stream == nullptr) {
-        std::string failure = !fetch->refusal.empty()                                    ? fetch->refusal
-                              : g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? "no answer in time"
-                                                                                         : error->message;
+        const std::string failure =
+            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? "no answer in time" : error->message;
         g_clear_error(&error);
         Instance().FinishPolicy(fetch, nullptr, 0, failure);
         return;
@@ -181,8 +181,9 @@ void CReachGate::OnPolicySent(void* source, void* result, void* data) {
     }
     // One byte more than allowed tells a document that is too large.
     fetch->buffer.resize(kMaxPolicyBytes + 1);
-    g_input_stream_read_all_async(fetch->stream, fetch->buffer.data(), fetch->buffer.size(), G_PRIORITY_DEFAULT,
-                                  fetch->cancel, reinterpret_cast<GAsyncReadyCallback>(OnPolicyRead), fetch);
+    g_input_stream_read_all_async(fetch->stream, fetch->buffer.data(), fetch->buffer.size(),
+                                  G_PRIORITY_DEFAULT, fetch->cancel,
+                                  reinterpret_cast<GAsyncReadyCallback>(OnPolicyRead), fetch);
 }
 
 void CReachGate::OnPolicyRead(void* source, void* result, void* data) {
@@ -198,24 +199,29 @@ void CReachGate::OnPolicyRead(void* source, void* result, void* data) {
         return;
     }
     if (count > kMaxPolicyBytes) {
-        Instance().FinishPolicy(fetch, nullptr, 0, "larger than " + std::to_string(kMaxPolicyBytes) + " bytes");
+        Instance().FinishPolicy(fetch, nullptr, 0,
+                                "larger than " + std::to_string(kMaxPolicyBytes) + " bytes");
         return;
     }
     Instance().FinishPolicy(fetch, fetch->buffer.data(), count, "");
 }
 
-void CReachGate::FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t size, const std::string& failure) {
+void CReachGate::FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t size,
+                              const std::string& failure) {
     if (fetch->timer != 0) {
         g_source_remove(fetch->timer);
     }
     bool granted = false;
     std::string reason;
-    if (!failure.empty()) {
+    if (!fetch->refusal.empty()) {
+        m_reach.SetRefused(fetch->server, fetch->refusal);  // where it lies, not what it answered
+        reason = fetch->refusal;
+    } else if (!failure.empty()) {
         m_reach.SetNoPolicy(fetch->server, failure);
         reason = m_reach.RefusalReason(fetch->server);
     } else {
-        granted = m_reach.SetPolicy(fetch->server, embed::ParseCrossDomainPolicy(data, size), reason) ==
-                  embed::CMovieReach::Verdict::kGranted;
+        granted = m_reach.SetPolicy(fetch->server, ParseCrossDomainPolicy(data, size), reason) ==
+                  CMovieReach::Verdict::kGranted;
     }
     kolib::Log(kolib::kLogInfo, "flash: %s %s the movie%s%s", ServerKey(fetch->server).c_str(),
                granted ? "admits" : "refuses", granted ? "" : ": ", reason.c_str());
@@ -272,19 +278,19 @@ bool CReachGate::IsAddressAllowed(GSocketAddress* address, std::string& refusal)
         return false;
     }
     GInetAddress* inet = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address));
-    const embed::AddressRange range =
-        embed::ClassifyAddress(g_inet_address_to_bytes(inet), g_inet_address_get_native_size(inet));
+    const AddressRange range =
+        ClassifyAddress(g_inet_address_to_bytes(inet), g_inet_address_get_native_size(inet));
     if (m_reach.IsRangeAllowed(range)) {
         return true;
     }
     gchar* text = g_inet_address_to_string(inet);
-    refusal = std::string("it lies at ") + text + ", a " + embed::RangeName(range) +
-              " address, and no operator host does";
+    refusal =
+        std::string("it lies at ") + text + ", a " + RangeName(range) + " address, and no operator host does";
     g_free(text);
     return false;
 }
 
-void CReachGate::NoteRefusal(const embed::WebOrigin& server, const std::string& reason) {
+void CReachGate::NoteRefusal(const WebOrigin& server, const std::string& reason) {
     if (m_reach.TakeFirstRefusal(server.HostAndPort())) {
         kolib::Log(kolib::kLogWarning, "flash: the movie may not reach %s: %s", server.HostAndPort().c_str(),
                    reason.c_str());

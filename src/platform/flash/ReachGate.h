@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "embed/MovieReach.h"
-#include "embed/WebOrigin.h"
+#include "platform/flash/MovieReach.h"
+#include "platform/flash/WebOrigin.h"
 
 typedef struct _SoupSession SoupSession;
 typedef struct _SoupMessage SoupMessage;
@@ -16,7 +16,7 @@ typedef struct _GCancellable GCancellable;
 
 namespace platform::flash {
 
-// Keeps the movies' HTTP within what the Flash player let a movie reach (see embed::CMovieReach), for
+// Keeps the movies' HTTP within what the Flash player let a movie reach (see CMovieReach), for
 // the whole run: it learns the operator's hosts and the address ranges they lie in, asks other servers
 // for their "/crossdomain.xml" once, and checks the address each connection really reached, so a name
 // that resolves elsewhere between two look-ups gains nothing.
@@ -31,7 +31,7 @@ public:
 
     // Answered once, on the user-interface thread: whether a request may go to `server`, and why not.
     using Decision = std::function<void(bool allowed, const std::string& reason)>;
-    void Decide(const embed::WebOrigin& server, Decision done);
+    void Decide(const WebOrigin& server, Decision done);
 
     // Watches the connections `message` makes: one whose peer lies in a refused range is cancelled
     // through `cancel` before anything is sent, with the reason in `*refusal`, which must stay valid
@@ -40,7 +40,7 @@ public:
     static void StopWatching(SoupMessage* message);
 
     // Logs a refusal, once per host and port.
-    void NoteRefusal(const embed::WebOrigin& server, const std::string& reason);
+    void NoteRefusal(const WebOrigin& server, const std::string& reason);
 
     // A session for the movie's own requests: no proxy, so the connected address is the server's.
     static SoupSession* NewSession(unsigned timeoutSeconds);
@@ -54,8 +54,8 @@ private:
     struct PolicyFetch;
     struct Watcher;
     bool IsAddressAllowed(GSocketAddress* address, std::string& refusal) const;
-    void DecideNow(const embed::WebOrigin& server, Decision done);
-    void FetchPolicy(const embed::WebOrigin& server);
+    void DecideNow(const WebOrigin& server, Decision done);
+    void FetchPolicy(const WebOrigin& server);
     void FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t size, const std::string& failure);
     void OnLookupDone();
     static void OnLookedUp(void* source, void* result, void* data);
@@ -63,7 +63,7 @@ private:
     static void OnPolicyRead(void* source, void* result, void* data);
     static void OnNetworkEvent(SoupMessage* message, int event, void* connection, Watcher* watcher);
 
-    embed::CMovieReach m_reach;
+    CMovieReach m_reach;
     SoupSession* m_session;  // the policy fetches
     int m_lookupsUnderWay = 0;
     std::vector<std::function<void()>> m_afterLookups;

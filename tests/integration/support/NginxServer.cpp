@@ -108,7 +108,8 @@ bool CNginxServer::StartOnPort(const std::string& root, int port, std::string& e
              << "  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
              << "  scgi_temp_path " << d << "/scgi;\n"
              << "  server {\n    listen " << m_address << ":" << port << ";\n    root " << root << ";\n"
-             << "    location / { }\n" << m_directives << "\n  }\n}\n";
+             << "    location / { }\n"
+             << m_directives << "\n  }\n}\n";
     }
     std::vector<std::string> arguments = {NGINX_EXECUTABLE, "-p", d, "-c", d + "/nginx.conf", "-e",
                                           d + "/error.log"};

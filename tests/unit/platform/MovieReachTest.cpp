@@ -1,4 +1,4 @@
-#include "embed/MovieReach.h"
+#include "platform/flash/MovieReach.h"
 
 #include <gtest/gtest.h>
 
@@ -6,23 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "embed/AddressRange.h"
-#include "embed/CrossDomainPolicy.h"
-#include "embed/WebOrigin.h"
+#include "platform/flash/AddressRange.h"
+#include "platform/flash/CrossDomainPolicy.h"
+#include "platform/flash/WebOrigin.h"
 
 namespace {
 
-using embed::AddressRange;
-using embed::CMovieReach;
-using embed::CrossDomainPolicy;
-using embed::WebOrigin;
+using platform::flash::AddressRange;
+using platform::flash::CMovieReach;
+using platform::flash::CrossDomainPolicy;
+using platform::flash::WebOrigin;
 
 CrossDomainPolicy Parse(const std::string& text) {
-    return embed::ParseCrossDomainPolicy(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return platform::flash::ParseCrossDomainPolicy(reinterpret_cast<const uint8_t*>(text.data()),
+                                                   text.size());
 }
 
 WebOrigin Origin(const std::string& address) {
-    const std::optional<WebOrigin> origin = embed::ParseWebOrigin(address);
+    const std::optional<WebOrigin> origin = platform::flash::ParseWebOrigin(address);
     EXPECT_TRUE(origin) << address;
     return origin.value_or(WebOrigin{});
 }
@@ -56,7 +57,7 @@ TEST(WebOrigin, TakesSchemeHostAndPortAsAConnectionWould) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(embed::ParseWebOrigin(c.address), c.origin);
+        EXPECT_EQ(platform::flash::ParseWebOrigin(c.address), c.origin);
     }
     EXPECT_EQ(Origin("http://[::1]:81/").HostAndPort(), "[::1]:81");
     EXPECT_EQ(Origin("http://a.example/").HostAndPort(), "a.example:80");
@@ -102,11 +103,11 @@ TEST(AddressRange, SortsAddressesIntoTheRangesThatAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(embed::ClassifyAddressText(c.text), c.range);
+        EXPECT_EQ(platform::flash::ClassifyAddressText(c.text), c.range);
     }
     const uint8_t three[] = {127, 0, 0};
-    EXPECT_EQ(embed::ClassifyAddress(three, 3), AddressRange::kPublic);
-    EXPECT_EQ(embed::ClassifyAddress(nullptr, 4), AddressRange::kPublic);
+    EXPECT_EQ(platform::flash::ClassifyAddress(three, 3), AddressRange::kPublic);
+    EXPECT_EQ(platform::flash::ClassifyAddress(nullptr, 4), AddressRange::kPublic);
 }
 
 TEST(CrossDomainPolicy, DomainPatternsCoverWhatTheFlashPlayerLetThemCover) {
@@ -140,7 +141,7 @@ TEST(CrossDomainPolicy, DomainPatternsCoverWhatTheFlashPlayerLetThemCover) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern + " / " + c.host);
-        EXPECT_EQ(embed::DomainPatternMatches(c.pattern, c.host), c.matches);
+        EXPECT_EQ(platform::flash::DomainPatternMatches(c.pattern, c.host), c.matches);
     }
 }
 
@@ -171,7 +172,7 @@ TEST(CrossDomainPolicy, ReadsGrantsAndTheSiteControl) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(Parse(text).valid);
     }
-    EXPECT_FALSE(embed::ParseCrossDomainPolicy(nullptr, 10).valid);
+    EXPECT_FALSE(platform::flash::ParseCrossDomainPolicy(nullptr, 10).valid);
 }
 
 TEST(MovieReach, OperatorHostsAreReachedFreelyAndOthersByTheirPolicy) {
@@ -188,10 +189,14 @@ TEST(MovieReach, OperatorHostsAreReachedFreelyAndOthersByTheirPolicy) {
         bool isOperator;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:18080/x", true},       {"http://127.0.0.1:18090/", false},
-        {"http://127.0.0.1/", false},             {"http://localhost:18080/", false},
-        {"https://CDN.game.example/a", true},     {"http://cdn.game.example/a", true},
-        {"http://cdn.game.example:8080/", false}, {"http://www.game.example/", false},
+        {"http://127.0.0.1:18080/x", true},
+        {"http://127.0.0.1:18090/", false},
+        {"http://127.0.0.1/", false},
+        {"http://localhost:18080/", false},
+        {"https://CDN.game.example/a", true},
+        {"http://cdn.game.example/a", true},
+        {"http://cdn.game.example:8080/", false},
+        {"http://www.game.example/", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -207,24 +212,38 @@ TEST(MovieReach, OperatorHostsAreReachedFreelyAndOthersByTheirPolicy) {
     const PolicyCase policies[] = {
         {"http://127.0.0.2/", "<cross-domain-policy><allow-access-from domain=\"*\"/></cross-domain-policy>",
          V::kGranted},
-        {"http://a.example/", "<cross-domain-policy><allow-access-from domain=\"*.game.example\"/>"
-         "</cross-domain-policy>", V::kGranted},
-        {"http://b.example/", "<cross-domain-policy><allow-access-from domain=\"127.0.0.1\"/>"
-         "</cross-domain-policy>", V::kGranted},
-        {"http://c.example/", "<cross-domain-policy><allow-access-from domain=\"other.example\"/>"
-         "</cross-domain-policy>", V::kRefused},
+        {"http://a.example/",
+         "<cross-domain-policy><allow-access-from domain=\"*.game.example\"/>"
+         "</cross-domain-policy>",
+         V::kGranted},
+        {"http://b.example/",
+         "<cross-domain-policy><allow-access-from domain=\"127.0.0.1\"/>"
+         "</cross-domain-policy>",
+         V::kGranted},
+        {"http://c.example/",
+         "<cross-domain-policy><allow-access-from domain=\"other.example\"/>"
+         "</cross-domain-policy>",
+         V::kRefused},
         {"http://d.example/", "<cross-domain-policy/>", V::kRefused},
-        {"http://e.example/", "<cross-domain-policy><site-control permitted-cross-domain-policies=\"none\"/>"
-         "<allow-access-from domain=\"*\"/></cross-domain-policy>", V::kRefused},
+        {"http://e.example/",
+         "<cross-domain-policy><site-control permitted-cross-domain-policies=\"none\"/>"
+         "<allow-access-from domain=\"*\"/></cross-domain-policy>",
+         V::kRefused},
         {"http://f.example/", "<html/>", V::kRefused},
         // Over https a grant serves only https movie origins unless it says secure="false": the
         // operator's https CDN counts, its http site does not.
-        {"https://g.example/", "<cross-domain-policy><allow-access-from domain=\"127.0.0.1\"/>"
-         "</cross-domain-policy>", V::kRefused},
-        {"https://h.example/", "<cross-domain-policy><allow-access-from domain=\"127.0.0.1\" secure=\"false\"/>"
-         "</cross-domain-policy>", V::kGranted},
-        {"https://i.example/", "<cross-domain-policy><allow-access-from domain=\"cdn.game.example\"/>"
-         "</cross-domain-policy>", V::kGranted},
+        {"https://g.example/",
+         "<cross-domain-policy><allow-access-from domain=\"127.0.0.1\"/>"
+         "</cross-domain-policy>",
+         V::kRefused},
+        {"https://h.example/",
+         "<cross-domain-policy><allow-access-from domain=\"127.0.0.1\" secure=\"false\"/>"
+         "</cross-domain-policy>",
+         V::kGranted},
+        {"https://i.example/",
+         "<cross-domain-policy><allow-access-from domain=\"cdn.game.example\"/>"
+         "</cross-domain-policy>",
+         V::kGranted},
     };
     for (const PolicyCase& c : policies) {
         SCOPED_TRACE(c.server);
@@ -246,6 +265,10 @@ TEST(MovieReach, OperatorHostsAreReachedFreelyAndOthersByTheirPolicy) {
     reach.SetNoPolicy(silent, "status 404");
     EXPECT_EQ(reach.PolicyVerdict(silent), V::kRefused);
     EXPECT_NE(reach.RefusalReason(silent).find("status 404"), std::string::npos);
+    const WebOrigin inner = Origin("http://192.168.1.1/");
+    reach.SetRefused(inner, "it lies at 192.168.1.1");
+    EXPECT_EQ(reach.PolicyVerdict(inner), V::kRefused);
+    EXPECT_EQ(reach.RefusalReason(inner), "it lies at 192.168.1.1");
 
     EXPECT_TRUE(reach.TakeFirstRefusal("silent.example:80"));
     EXPECT_FALSE(reach.TakeFirstRefusal("silent.example:80"));
@@ -255,33 +278,14 @@ TEST(MovieReach, OperatorHostsAreReachedFreelyAndOthersByTheirPolicy) {
 TEST(MovieReach, InnerRangesOpenOnlyWhereAnOperatorHostLies) {
     CMovieReach reach;
     EXPECT_TRUE(reach.IsRangeAllowed(AddressRange::kPublic));
-    for (const AddressRange range : {AddressRange::kLoopback, AddressRange::kPrivate, AddressRange::kLinkLocal}) {
-        EXPECT_FALSE(reach.IsRangeAllowed(range)) << embed::RangeName(range);
+    for (const AddressRange range :
+         {AddressRange::kLoopback, AddressRange::kPrivate, AddressRange::kLinkLocal}) {
+        EXPECT_FALSE(reach.IsRangeAllowed(range)) << platform::flash::RangeName(range);
     }
     reach.AllowRange(AddressRange::kLoopback);
     EXPECT_TRUE(reach.IsRangeAllowed(AddressRange::kLoopback));
     EXPECT_FALSE(reach.IsRangeAllowed(AddressRange::kPrivate));
     EXPECT_FALSE(reach.IsRangeAllowed(AddressRange::kLinkLocal));
-}
-
-TEST(MovieReach, TheSettingsNameTheOperatorsHosts) {
-    config::Settings settings;
-    settings.firstUrl = "http://game.example/play";
-    settings.gameheader = "start.php?";  // a marker, not an address
-    settings.ipUrl = "http://ip.example/";
-    settings.links = {{"_blank"}, {"https://www.example/news", 1, 1, 1, 1, 4}};
-    config::GameButtonRecord pay;
-    pay.url = "https://pay.example/?a=1;b=2";
-    settings.gameButtons = {pay, config::GameButtonRecord{}};
-    settings.server = "update.example";
-    settings.port = 8080;
-    EXPECT_EQ(embed::OperatorAddressesOf(settings),
-              (std::vector<std::string>{"http://game.example/play", "http://ip.example/",
-                                        "https://www.example/news", "https://pay.example/?a=1;b=2",
-                                        "http://update.example:8080/"}));
-    settings = config::Settings{};
-    settings.gameheader = "http://game.example/enter";
-    EXPECT_EQ(embed::OperatorAddressesOf(settings), std::vector<std::string>{"http://game.example/enter"});
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "embed/WebOrigin.h"
+#include "platform/flash/WebOrigin.h"
 
-namespace embed {
+namespace platform::flash {
 
 // A server's "/crossdomain.xml" as the Flash player read it: which movie domains may load its data.
 struct CrossDomainPolicy {
@@ -30,6 +30,7 @@ CrossDomainPolicy ParseCrossDomainPolicy(const uint8_t* data, size_t size);
 bool DomainPatternMatches(const std::string& pattern, const std::string& host);
 
 // Whether `policy`, fetched over https when `overHttps`, lets a movie of one of `movieOrigins` load data.
-bool PolicyGrantsAny(const CrossDomainPolicy& policy, bool overHttps, const std::vector<WebOrigin>& movieOrigins);
+bool PolicyGrantsAny(const CrossDomainPolicy& policy, bool overHttps,
+                     const std::vector<WebOrigin>& movieOrigins);
 
-}  // namespace embed
+}  // namespace platform::flash

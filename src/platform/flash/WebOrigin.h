@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace embed {
+namespace platform::flash {
 
 // Where an http or https address leads: its scheme, its host and its port, the parts that decide whom
 // a movie's request reaches.
@@ -30,4 +30,4 @@ inline int DefaultPort(const std::string& scheme) {
     return scheme == "https" ? 443 : 80;
 }
 
-}  // namespace embed
+}  // namespace platform::flash

@@ -1,11 +1,11 @@
-#include "embed/CrossDomainPolicy.h"
+#include "platform/flash/CrossDomainPolicy.h"
 
 #include <strings.h>
 #include <tinyxml2.h>
 
-#include "embed/AddressRange.h"
+#include "platform/flash/AddressRange.h"
 
-namespace embed {
+namespace platform::flash {
 
 CrossDomainPolicy ParseCrossDomainPolicy(const uint8_t* data, size_t size) {
     CrossDomainPolicy policy;
@@ -58,9 +58,9 @@ bool DomainPatternMatches(const std::string& pattern, const std::string& host) {
         if (suffix.empty() || suffix.find('*') != std::string::npos) {
             return false;
         }
-        return host == suffix ||
-               (host.size() > suffix.size() + 1 && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-                host[host.size() - suffix.size() - 1] == '.');
+        return host == suffix || (host.size() > suffix.size() + 1 &&
+                                  host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                                  host[host.size() - suffix.size() - 1] == '.');
     }
     if (pattern.find('*') != std::string::npos) {
         return false;
@@ -68,7 +68,8 @@ bool DomainPatternMatches(const std::string& pattern, const std::string& host) {
     return NormaliseHost(pattern) == host;
 }
 
-bool PolicyGrantsAny(const CrossDomainPolicy& policy, bool overHttps, const std::vector<WebOrigin>& movieOrigins) {
+bool PolicyGrantsAny(const CrossDomainPolicy& policy, bool overHttps,
+                     const std::vector<WebOrigin>& movieOrigins) {
     if (!policy.valid || policy.denyAll) {
         return false;
     }
@@ -83,4 +84,4 @@ bool PolicyGrantsAny(const CrossDomainPolicy& policy, bool overHttps, const std:
     return false;
 }
 
-}  // namespace embed
+}  // namespace platform::flash

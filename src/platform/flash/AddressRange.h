@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace embed {
+namespace platform::flash {
 
 // The kinds of network address a movie's request may be refused for. Anything not in one of the
 // inner ranges is public.
@@ -26,4 +26,4 @@ std::optional<AddressRange> ClassifyAddressText(const std::string& text);
 // "public", "loopback", "private", "link-local": for log lines.
 const char* RangeName(AddressRange range);
 
-}  // namespace embed
+}  // namespace platform::flash

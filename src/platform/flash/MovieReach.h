@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "config/Settings.h"
-#include "embed/AddressRange.h"
-#include "embed/CrossDomainPolicy.h"
-#include "embed/WebOrigin.h"
+#include "platform/flash/AddressRange.h"
+#include "platform/flash/CrossDomainPolicy.h"
+#include "platform/flash/WebOrigin.h"
 
-namespace embed {
+namespace platform::flash {
 
 // What the game movie's HTTP may reach during one run, as the Flash player allowed it: the operator's
 // own hosts freely; any other server only when its "/crossdomain.xml" grants one of the operator's
@@ -41,6 +40,8 @@ public:
     Verdict SetPolicy(const WebOrigin& server, const CrossDomainPolicy& policy, std::string& reason);
     // The server gave no policy (no answer, not 200, too large, too slow): refused for the run.
     void SetNoPolicy(const WebOrigin& server, const std::string& why);
+    // The server may not be reached for `reason` (e.g. where it lies): refused for the run.
+    void SetRefused(const WebOrigin& server, const std::string& reason);
     // Why the server was refused; empty when it was not.
     std::string RefusalReason(const WebOrigin& server) const;
 
@@ -60,9 +61,4 @@ private:
     std::set<std::string> m_logged;
 };
 
-// The addresses the operator's settings name: the first game address, the game-link header, the
-// launcher's links, the title-bar buttons' links, the outside-address page and the update server.
-// Texts that are not http or https addresses are left out.
-std::vector<std::string> OperatorAddressesOf(const config::Settings& settings);
-
-}  // namespace embed
+}  // namespace platform::flash

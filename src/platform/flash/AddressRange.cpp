@@ -1,10 +1,10 @@
-#include "embed/AddressRange.h"
+#include "platform/flash/AddressRange.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
 
-namespace embed {
+namespace platform::flash {
 
 namespace {
 
@@ -82,4 +82,4 @@ const char* RangeName(AddressRange range) {
     return "?";
 }
 
-}  // namespace embed
+}  // namespace platform::flash

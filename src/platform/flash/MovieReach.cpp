@@ -1,8 +1,8 @@
-#include "embed/MovieReach.h"
+#include "platform/flash/MovieReach.h"
 
 #include <algorithm>
 
-namespace embed {
+namespace platform::flash {
 
 namespace {
 
@@ -65,7 +65,11 @@ CMovieReach::Verdict CMovieReach::SetPolicy(const WebOrigin& server, const Cross
 }
 
 void CMovieReach::SetNoPolicy(const WebOrigin& server, const std::string& why) {
-    m_decisions[KeyOf(server)] = {Verdict::kRefused, "no crossdomain.xml (" + why + ")"};
+    SetRefused(server, "no crossdomain.xml (" + why + ")");
+}
+
+void CMovieReach::SetRefused(const WebOrigin& server, const std::string& reason) {
+    m_decisions[KeyOf(server)] = {Verdict::kRefused, reason};
 }
 
 std::string CMovieReach::RefusalReason(const WebOrigin& server) const {
@@ -73,21 +77,4 @@ std::string CMovieReach::RefusalReason(const WebOrigin& server) const {
     return found == m_decisions.end() ? std::string() : found->second.reason;
 }
 
-std::vector<std::string> OperatorAddressesOf(const config::Settings& settings) {
-    std::vector<std::string> addresses{settings.firstUrl, settings.gameheader, settings.ipUrl};
-    for (const config::LinkRecord& link : settings.links) {
-        addresses.push_back(link.url);
-    }
-    for (const config::GameButtonRecord& button : settings.gameButtons) {
-        addresses.push_back(button.url);
-    }
-    if (!settings.server.empty()) {
-        const bool hasScheme = settings.server.find("://") != std::string::npos;
-        addresses.push_back((hasScheme ? "" : "http://") + settings.server + ":" + std::to_string(settings.port) +
-                            "/");
-    }
-    std::erase_if(addresses, [](const std::string& a) { return !ParseWebOrigin(a); });
-    return addresses;
-}
-
-}  // namespace embed
+}  // namespace platform::flash

@@ -1,9 +1,9 @@
-#include "embed/WebOrigin.h"
+#include "platform/flash/WebOrigin.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace embed {
+namespace platform::flash {
 
 namespace {
 
@@ -74,8 +74,8 @@ std::optional<WebOrigin> ParseWebOrigin(const std::string& address) {
     if (port.empty()) {
         origin.port = DefaultPort(origin.scheme);
     } else {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(),
-                                            [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        if (port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
             return std::nullopt;
         }
         origin.port = std::stoi(port);
@@ -86,4 +86,4 @@ std::optional<WebOrigin> ParseWebOrigin(const std::string& address) {
     return origin;
 }
 
-}  // namespace embed
+}  // namespace platform::flash
