@@ -1,6 +1,10 @@
 // The Flash control under a real display: Ruffle in a web view playing the probe movies (built from
 // tests/e2e/movies), calls both ways, fscommands, a socket to the real file service and HTTP to nginx.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -324,6 +328,24 @@ struct CThirdParty {
     bool started = false;
 };
 
+// A server on 127.0.0.2 that takes connections (the kernel completes them) and never answers.
+struct CSilentServer {
+    CSilentServer() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+        socklen_t length = sizeof address;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+    }
+    ~CSilentServer() { close(fd); }
+    int fd = -1;
+    int port = 0;
+};
+
 class MovieReach : public FlashControl {
 protected:
     // The movie's load of `address`: "http:<body>" or "http-error".
@@ -353,7 +375,11 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
         "<cross-domain-policy><allow-access-from domain=\"*.elsewhere.example\"/>"
         "<allow-access-from domain=\"127.0.0.3\"/></cross-domain-policy>",
         "foreign data");
-    ASSERT_TRUE(open.started && closed.started && foreign.started);
+    // A policy that would grant everything, but is larger than a policy may be.
+    CThirdParty large("<cross-domain-policy><allow-access-from domain=\"*\"/><!--" + std::string(70000, 'x') +
+                          "--></cross-domain-policy>",
+                      "large data");
+    ASSERT_TRUE(open.started && closed.started && foreign.started && large.started);
 
     // The operator: its site and its CDN on 127.0.0.1; the CDN sends one address on to a third party.
     CTempDir siteRoot;
@@ -390,6 +416,12 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     EXPECT_EQ(LoadFromMovie(closed.nginx.Url("data.txt")), "http-error");
     EXPECT_EQ(LoadFromMovie(open.nginx.Url("data.txt")), "http:open data");
     EXPECT_EQ(LoadFromMovie(foreign.nginx.Url("data.txt")), "http-error");
+    EXPECT_EQ(LoadFromMovie(large.nginx.Url("data.txt")), "http-error");
+    CSilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    const uint32_t asked = kolib::GetTickMs();
+    EXPECT_EQ(LoadFromMovie("http://127.0.0.2:" + std::to_string(silent.port) + "/data.txt"), "http-error");
+    EXPECT_GE(kolib::GetTickMs() - asked, platform::flash::CReachGate::kPolicyTimeLimitSeconds * 1000 - 500);
     // Redirects are judged at every hop.
     EXPECT_EQ(LoadFromMovie(cdn.Url("jump-closed")), "http-error");
     EXPECT_EQ(LoadFromMovie(cdn.Url("jump-open")), "http:open data");
@@ -409,6 +441,12 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     EXPECT_EQ(LogLinesWith(closedHost + ": no crossdomain.xml (status 404)"), 1u);
     EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(foreign.nginx.Port()) +
                            ": its crossdomain.xml grants none of the operator's domains"),
+              1u);
+    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(large.nginx.Port()) +
+                           ": no crossdomain.xml (larger than 65536 bytes)"),
+              1u);
+    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(silent.port) +
+                           ": no crossdomain.xml (no answer in time)"),
               1u);
     EXPECT_EQ(LogLinesWith("may not reach 127.0.0.1:" + std::to_string(filePort)), 1u);
     prepare::ShutdownFileService();

@@ -38,7 +38,8 @@ CReachGate& CReachGate::Instance() {
     return *gate;
 }
 
-CReachGate::CReachGate() : m_session(NewSession(kPolicyTimeLimitSeconds)) {}
+// The whole fetch has its own time limit; the session's limit of each step lies beyond it.
+CReachGate::CReachGate() : m_session(NewSession(kPolicyTimeLimitSeconds + 5)) {}
 
 SoupSession* CReachGate::NewSession(unsigned timeoutSeconds) {
     SoupSession* session = soup_session_new();
