@@ -229,6 +229,12 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
         delete exchange;
         return;
     }
+    if (!CReachGate::IsAnswerAllowed(message, exchange->refusal)) {
+        g_bytes_unref(body);
+        g_object_unref(message);
+        exchange->Refuse(exchange->refusal);
+        return;
+    }
     const unsigned status = soup_message_get_status(message);
     SoupMessageHeaders* answerHeaders = soup_message_get_response_headers(message);
     const char* location = soup_message_headers_get_one(answerHeaders, "Location");

@@ -175,6 +175,10 @@ void CReachGate::OnPolicySent(void* source, void* result, void* data) {
         Instance().FinishPolicy(fetch, nullptr, 0, failure);
         return;
     }
+    if (!IsAnswerAllowed(fetch->message, fetch->refusal)) {
+        Instance().FinishPolicy(fetch, nullptr, 0, fetch->refusal);
+        return;
+    }
     const unsigned status = soup_message_get_status(fetch->message);
     if (status != SOUP_STATUS_OK) {
         Instance().FinishPolicy(fetch, nullptr, 0, "status " + std::to_string(status));
@@ -254,23 +258,34 @@ void CReachGate::StopWatching(SoupMessage* message) {
 }
 
 void CReachGate::OnNetworkEvent(SoupMessage*, int event, void* connection, Watcher* watcher) {
-    if (event != G_SOCKET_CLIENT_CONNECTED || !G_IS_SOCKET_CONNECTION(connection)) {
+    if (event != G_SOCKET_CLIENT_CONNECTED) {
         return;
     }
     GError* error = nullptr;
-    GSocketAddress* peer = g_socket_connection_get_remote_address(G_SOCKET_CONNECTION(connection), &error);
+    GSocketAddress* peer = G_IS_SOCKET_CONNECTION(connection) ? g_socket_connection_get_remote_address(
+                                                                    G_SOCKET_CONNECTION(connection), &error)
+                                                              : nullptr;
     std::string refusal;
     if (peer == nullptr) {
         refusal = std::string("its address is unknown: ") + (error != nullptr ? error->message : "?");
         g_clear_error(&error);
-    } else if (!Instance().IsAddressAllowed(peer, refusal)) {
-        // refusal set
+    } else {
+        Instance().IsAddressAllowed(peer, refusal);  // sets the refusal when not
+        g_object_unref(peer);
     }
-    g_clear_object(&peer);
     if (!refusal.empty()) {
         *watcher->refusal = refusal;
         g_cancellable_cancel(watcher->cancel);
     }
+}
+
+bool CReachGate::IsAnswerAllowed(SoupMessage* message, std::string& refusal) {
+    GSocketAddress* peer = soup_message_get_remote_address(message);
+    if (peer == nullptr) {
+        refusal = "its address is unknown";
+        return false;
+    }
+    return Instance().IsAddressAllowed(peer, refusal);
 }
 
 bool CReachGate::IsAddressAllowed(GSocketAddress* address, std::string& refusal) const {

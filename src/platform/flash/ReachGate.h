@@ -38,6 +38,9 @@ public:
     // until StopWatching ends the watch.
     static void Watch(SoupMessage* message, GCancellable* cancel, std::string* refusal);
     static void StopWatching(SoupMessage* message);
+    // Checks again, once the answer is in, the address the answer came from (set in `refusal` when
+    // refused): nothing from a refused range reaches the movie, whatever the connection's history.
+    static bool IsAnswerAllowed(SoupMessage* message, std::string& refusal);
 
     // Logs a refusal, once per host and port.
     void NoteRefusal(const WebOrigin& server, const std::string& reason);
