@@ -237,9 +237,11 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
     }
     const unsigned status = soup_message_get_status(message);
     SoupMessageHeaders* answerHeaders = soup_message_get_response_headers(message);
-    const char* location = soup_message_headers_get_one(answerHeaders, "Location");
-    if (SOUP_STATUS_IS_REDIRECTION(status) && status != SOUP_STATUS_NOT_MODIFIED && location != nullptr) {
-        GUri* next = g_uri_parse_relative(exchange->uri, location, kUriFlags, nullptr);
+    const char* locationHeader = soup_message_headers_get_one(answerHeaders, "Location");
+    if (SOUP_STATUS_IS_REDIRECTION(status) && status != SOUP_STATUS_NOT_MODIFIED &&
+        locationHeader != nullptr) {
+        const std::string location = locationHeader;  // the headers go with the message
+        GUri* next = g_uri_parse_relative(exchange->uri, location.c_str(), kUriFlags, nullptr);
         g_bytes_unref(body);
         g_object_unref(message);
         if (next == nullptr || !IsWebScheme(next) || ++exchange->redirects > kMaxRedirects) {
@@ -247,7 +249,7 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
                 g_uri_unref(next);
             }
             kolib::Log(kolib::kLogWarning, "flash: %s redirects to %s; not followed",
-                       exchange->Address().c_str(), location);
+                       exchange->Address().c_str(), location.c_str());
             Fail(exchange->request, "redirect not followed");
             delete exchange;
             return;
