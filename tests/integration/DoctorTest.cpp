@@ -123,7 +123,7 @@ class DoctorTest : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        m_nginx.logAccess = true;
+        m_nginx.KeepAccessLog();
         ASSERT_TRUE(m_nginx.Start(m_site.Path(), error)) << error;
     }
 
@@ -163,10 +163,10 @@ TEST_F(DoctorTest, TheCleanDemoDeploymentPassesEveryCheck) {
     EXPECT_NE(json.out.find("connectPort=4242&clientversionz=2"), std::string::npos) << json.out;
 
     // Nothing but GET was sent, and the notice address was left alone.
-    const std::string access = ReadFile(m_nginx.AccessLogPath());
+    const std::string access = m_nginx.AccessLog();
     EXPECT_FALSE(access.empty());
     for (const std::string& line : Lines(access)) {
-        EXPECT_NE(line.find("\"GET "), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("GET ", 0), 0u) << line;
         EXPECT_EQ(line.find("/notice"), std::string::npos) << line;
     }
 }

@@ -39,7 +39,8 @@ void CWorkAreaWatch::Start(std::function<void()> changed) {
     if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
         // Property changes of the root window are what a panel's arrival looks like on X11.
         GdkWindow* root = gdk_get_default_root_window();
-        gdk_window_set_events(root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+        gdk_window_set_events(
+            root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
         gdk_window_add_filter(root, reinterpret_cast<GdkFilterFunc>(OnRootEvent), this);
         m_filtering = true;
     }
@@ -53,7 +54,8 @@ void CWorkAreaWatch::Stop() {
         g_signal_handlers_disconnect_by_data(screen, this);
     }
     if (m_filtering) {
-        gdk_window_remove_filter(gdk_get_default_root_window(), reinterpret_cast<GdkFilterFunc>(OnRootEvent), this);
+        gdk_window_remove_filter(gdk_get_default_root_window(), reinterpret_cast<GdkFilterFunc>(OnRootEvent),
+                                 this);
         m_filtering = false;
     }
     if (m_idle != 0) {
