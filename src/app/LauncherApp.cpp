@@ -3,6 +3,7 @@
 #include "app/PackageImages.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "config/ProgramName.h"
 #include "embed/FlashDialog.h"
 #include "embed/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
+#include "platform/web/WebsiteData.h"
 #include "prepare/FileService.h"
 #include "prepare/UpdateDlg.h"
 #include "windows/GameDialog.h"
@@ -60,6 +62,9 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
         return false;
     }
     m_dataDirectory = state.dataDirectory;
+    // Before any web view: each operator's client keeps its pages' and movies' data apart.
+    platform::web::SetWebDataFolders(platform::sys::CurrentWebDataFolders(
+        config::ProgramName(m_config.GetSettings().initname, m_executablePath)));
     m_decision = state.decision;
     m_startHidden = state.decision.startHidden;
     if (!DecodePackagePicture(kLauncherPictureEntry, state.launcherPicture, m_launcherPicture, true)) {
