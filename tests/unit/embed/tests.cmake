@@ -7,3 +7,6 @@ target_sources(core_unit_tests PRIVATE
     embed/MachineInfoTest.cpp
     embed/FlashLauncherLogicTest.cpp
 )
+target_sources(core_threaded_tests PRIVATE
+    embed/OutsideAddressLookupThreadedTest.cpp
+)
