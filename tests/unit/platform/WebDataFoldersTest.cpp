@@ -25,7 +25,8 @@ TEST(WebDataFolders, XdgFoldersNamedAfterTheProgram) {
         {"..", "/x/data", "/x/cache", "/x/data/launcher", "/x/cache/launcher"},
         {".", "/x/data", "/x/cache", "/x/data/launcher", "/x/cache/launcher"},
         {"", "/x/data", "/x/cache", "/x/data/launcher", "/x/cache/launcher"},
-        {"\xe6\xb8\xb8\xe6\x88\x8f", "/x/d", "/x/c", "/x/d/\xe6\xb8\xb8\xe6\x88\x8f", "/x/c/\xe6\xb8\xb8\xe6\x88\x8f"},
+        {"\xe6\xb8\xb8\xe6\x88\x8f", "/x/d", "/x/c", "/x/d/\xe6\xb8\xb8\xe6\x88\x8f",
+         "/x/c/\xe6\xb8\xb8\xe6\x88\x8f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
