@@ -147,6 +147,7 @@ run() {  # run NAME BINARY: starts a client with the log $work/NAME.log
     client_pid=$!
     pids+=("$client_pid")
 }
+script_cached() { grep -rqs cachedScript "$XDG_CACHE_HOME/$1/pages"; }
 reports() { grep -c "GET /report" "$work/access.log" 2>/dev/null || true; }
 script_fetches() { grep -c "GET /cached.js" "$work/access.log" 2>/dev/null || true; }
 # Runs OPERATOR's launcher until its page has reported; answers with the page's report.
@@ -157,17 +158,19 @@ page_run() {
     for _ in $(seq 600); do [ "$(reports)" -gt "$before" ] && break; sleep 0.1; done
     page_said="$(grep "GET /report" "$work/access.log" | tail -1 | sed 's/.*GET \(\/report[^ ]*\).*/\1/')"
     say "$2: the page said $page_said"
-    sleep 1  # the page's writes settle
-    # Close: the close button of the centred 400x300 window, then OK.
+    # The engine stores cache entries in the background: wait until the script is in the disk cache.
+    for _ in $(seq 100); do script_cached "$1" && break; sleep 0.1; done
+    # Close at once (what the page wrote must not be lost): the close button, then OK in the question.
     local id x y
     id="$(xdotool search --onlyvisible --name "^Web $1\$" | head -1)"
     read -r x y < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
     xdotool mousemove $((x + 382)) $((y + 18)) sleep 0.2 click 1
-    sleep 0.7
+    wait_window "^$1\$"
     xdotool key alt+o
     exit_code=-1
     wait_gone "$client_pid" 15 || say "$2 did not end"
 }
+wait_window() { timeout 15 xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1 || say "no window $1"; }
 said() { wait_log "movie command 5 | $1" "${2:-20}"; }
 game_run() {  # game_run OPERATOR NAME: starts OPERATOR's game and waits for the movie
     run "$2" "$work/$1-game/Launcher"
@@ -194,23 +197,39 @@ check "a right click reaches the movie at once" said "got 2,700,500" 3
 xdotool key F2
 check "a function key reaches the movie at once" said "got 6,1" 3
 # F3: the movie asks for the machine information; the address page answers after 2.5 s. Meanwhile a right
-# click is answered and the movie's frames keep reaching the screen.
+# click is answered and the movie's frames keep reaching the screen (a pixel of it sampled 10 times a
+# second: its colour changes with every frame).
+/usr/bin/python3 - "$work/samples.txt" <<'PY' &
+import sys, time
+import gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+root = Gdk.get_default_root_window()
+with open(sys.argv[1], "w") as out:
+    end = time.time() + 8
+    while time.time() < end:
+        pixel = Gdk.pixbuf_get_from_window(root, 640, 600, 1, 1).get_pixels()[:3].hex()
+        out.write("%.3f %s\n" % (time.time(), pixel))
+        out.flush()
+        time.sleep(0.1)
+PY
+sampler=$!
+for _ in $(seq 100); do [ -s "$work/samples.txt" ] && break; sleep 0.1; done
 xdotool key F3
 xdotool mousemove 650 520 click 3
-shot 01-waiting-a.png
-shot 02-waiting-b.png
-shots_done="$(date +%s.%N)"
 check "input is answered while the address page is awaited" said "got 2,650,520" 5
 check "the report carries the address" said "got 5,[0-9a-f-]*,203.0.113.7,webdata" 10
+shot 01-after-report.png
 check "the right click was answered before the report" \
     test "$(grep -n 'got 2,650,520' "$log" | cut -d: -f1)" -lt "$(grep -n 'got 5,' "$log" | cut -d: -f1)"
-reported="$(grep 'game window: machine' "$log" | head -1 | cut -d' ' -f2)"
+wait "$sampler" || true
 asked="$(grep 'movie command 7' "$log" | head -1 | cut -d' ' -f2)"
-say "address page asked at $asked, report at $reported, screenshots done at $shots_done"
-check "both screenshots were taken while the address page was awaited" \
-    awk -v a="$shots_done" -v r="$reported" 'BEGIN { exit !(a < r) }'
+reported="$(grep 'game window: machine' "$log" | head -1 | cut -d' ' -f2)"
+waiting="$(awk -v a="$asked" -v r="$reported" '$1 > a && $1 < r' "$work/samples.txt")"
+say "address page asked at $asked, report at $reported; $(echo "$waiting" | grep -c .) samples meanwhile," \
+    "$(echo "$waiting" | awk '{print $2}' | sort -u | grep -c .) colours"
 check "the window painted while the address page was awaited" \
-    test "$(pixel "$shots/01-waiting-a.png" 640 600)" != "$(pixel "$shots/02-waiting-b.png" 640 600)"
+    test "$(echo "$waiting" | awk '{print $2}' | sort -u | grep -c .)" -ge 5
 quit_game
 check "the game ends cleanly" test "$exit_code" = 0
 
@@ -226,11 +245,12 @@ check "restart: the movie reads its saved data" said "saved data kept-42"
 xdotool mousemove 1263 15 sleep 0.2 click 1
 sleep 0.7
 xdotool key Down Return
-sleep 0.7
+sleep 1
 shot 03-clean-question.png
 xdotool key alt+o
 check "the pages' cache is cleaned" wait_log "web cache (pages): removed" 20
 check "the Flash controls' cache is cleaned" wait_log "web cache (flash): removed" 20
+check "the cached script left the disk cache" bash -c "! grep -rqs cachedScript '$XDG_CACHE_HOME/OperatorA/pages'"
 quit_game
 
 page_run OperatorA page-a3
