@@ -271,6 +271,7 @@ quit_game
 
 check "data kept in the operator's XDG data folder" test -s "$XDG_DATA_HOME/OperatorA/pages/cookies.sqlite"
 check "cache kept in the operator's XDG cache folder" test -d "$XDG_CACHE_HOME/OperatorA/pages"
+check "nothing kept in a folder all clients would share" test ! -e "$XDG_DATA_HOME/Launcher"
 
 say "screenshots in $shots"
 finish
