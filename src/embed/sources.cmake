@@ -9,4 +9,5 @@ target_sources(launcher_core PRIVATE
     embed/OutsideAddressLookup.cpp
     embed/FlashLauncherLogic.cpp
     embed/FlashLauncherInput.cpp
+    embed/OperatorAddresses.cpp
 )

@@ -6,6 +6,7 @@ target_sources(core_unit_tests PRIVATE
     embed/MovieCommandTest.cpp
     embed/MachineInfoTest.cpp
     embed/FlashLauncherLogicTest.cpp
+    embed/OperatorAddressesTest.cpp
 )
 target_sources(core_threaded_tests PRIVATE
     embed/OutsideAddressLookupThreadedTest.cpp
