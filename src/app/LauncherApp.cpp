@@ -3,6 +3,7 @@
 #include "app/PackageImages.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "config/ProgramName.h"
 #include "embed/FlashDialog.h"
 #include "embed/OperatorAddresses.h"
 #include "embed/ShockwaveFlash.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
+#include "platform/web/WebsiteData.h"
 #include "prepare/FileService.h"
 #include "prepare/IPrepareHost.h"
 #include "prepare/UpdateDlg.h"
@@ -63,6 +65,9 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
         return false;
     }
     m_dataDirectory = state.dataDirectory;
+    // Before any web view: each operator's client keeps its pages' and movies' data apart.
+    platform::web::SetWebDataFolders(platform::sys::CurrentWebDataFolders(
+        config::ProgramName(m_config.GetSettings().initname, m_executablePath)));
     m_decision = state.decision;
     // The movies' HTTP reaches the hosts the operator's settings name freely.
     for (const std::string& address : embed::OperatorAddressesOf(m_config.GetSettings())) {

@@ -14,6 +14,7 @@ target_sources(launcher_ui PRIVATE
     platform/ui/FramedWindow.cpp
     platform/ui/PopupMenu.cpp
     platform/ui/Timer.cpp
+    platform/ui/UiThread.cpp
     platform/ui/DefaultHandler.cpp
     platform/web/WebView.cpp
     platform/web/EngineVersion.cpp

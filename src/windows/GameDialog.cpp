@@ -9,6 +9,7 @@
 #include "embed/MachineInfo.h"
 #include "embed/MovieCallProtocol.h"
 #include "embed/MovieCommand.h"
+#include "embed/OutsideAddressLookup.h"
 #include "http/PageFetch.h"
 #include "platform/sys/NetworkAdapter.h"
 #include "platform/sys/Process.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toolkit.h"
+#include "platform/ui/UiThread.h"
 #include "platform/web/WebsiteData.h"
 #include "prepare/SessionProtocol.h"
 #include "windows/GameAutostart.h"
@@ -34,7 +36,7 @@ namespace {
 constexpr int kTrayIconId = 128;
 constexpr int kTrayMenuClose = 2;
 constexpr unsigned kAttentionIntervalMs = 1000;
-// The outside-address page must not hold the window up for long.
+// The machine-information report waits this long at most for the outside-address page.
 constexpr long kOutsideAddressTimeoutMs = 3000;
 const platform::ui::FontSpec kTitleFont{14, true};
 
@@ -639,14 +641,18 @@ void CGameDialog::OnFSCommand(int /*controlId*/, const std::string& /*command*/,
 
 void CGameDialog::SendMachineInfo() {
     const std::string adapter = embed::FormatHardwareAddress(platform::sys::GetFirstAdapterAddress());
-    std::optional<std::string> page;
-    if (!m_settings.ipUrl.empty()) {
-        page = http::FetchPage(m_settings.ipUrl, kOutsideAddressTimeoutMs);
+    if (!m_outsideAddress) {
+        m_outsideAddress = std::make_unique<embed::COutsideAddressLookup>(
+            [](const std::string& url) { return http::FetchPage(url, kOutsideAddressTimeoutMs); },
+            platform::ui::PostToUiThread);
     }
-    const std::string address = embed::PublicAddressFromPage(page);
-    kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(),
-               address.c_str());
-    CallMovie(embed::BuildMachineInfoReport(adapter, address, m_settings.from));
+    // The page is fetched off this thread: the window keeps painting and answering meanwhile, and the
+    // report goes when the answer or the time-out comes.
+    m_outsideAddress->Start(m_settings.ipUrl, [this, adapter](const std::string& address) {
+        kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(),
+                   address.c_str());
+        CallMovie(embed::BuildMachineInfoReport(adapter, address, m_settings.from));
+    });
 }
 
 void CGameDialog::StartNewInstance() {

@@ -19,6 +19,10 @@
 #include "windows/GameLayout.h"
 #include "windows/TitleDrag.h"
 
+namespace embed {
+class COutsideAddressLookup;
+}
+
 namespace windows {
 
 // The game window: the game movie in a frame and title strip drawn from the package's sprite sheet, with
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<platform::ui::ITrayIcon> m_tray;
     std::unique_ptr<platform::ui::CImage> m_icon;
     platform::ui::CTimer m_attention;
+    std::unique_ptr<embed::COutsideAddressLookup> m_outsideAddress;  // made at the first command 7
 };
 
 }  // namespace windows
