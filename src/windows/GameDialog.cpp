@@ -541,7 +541,7 @@ void CGameDialog::CheckTrayShown() {
 void CGameDialog::ShowFromTray() {
     m_trayCheck.Stop();
     if (IsMinimised()) {
-        Restore();
+        platform::ui::CTopWindow::Restore();  // out of the minimised state; the layout stays as it was
     }
     Show();
     Raise();

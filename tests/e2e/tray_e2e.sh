@@ -91,6 +91,17 @@ game_window() { xdotool search --onlyvisible --name '^E2E Tray$' 2>/dev/null | h
 any_game_window() { xdotool search --name '^E2E Tray$' 2>/dev/null | head -1; }
 wait_shown() { for _ in $(seq "${1:-50}"); do [ -n "$(game_window)" ] && return 0; sleep 0.1; done; return 1; }
 wait_hidden() { for _ in $(seq "${1:-50}"); do [ -z "$(game_window)" ] && return 0; sleep 0.1; done; return 1; }
+# Back as it went: maximised over the work area (1280x994 from y = 30).
+maximised() {
+    local id
+    for _ in $(seq 30); do
+        id="$(game_window)"
+        [ -n "$id" ] && [ "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+            /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')" = "0 30 1280 994" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 minimised() { xprop -id "$(any_game_window)" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
 # The game window is maximised over the work area (1280x994 from y = 30): the boss key's centre.
 boss_key() { xdotool mousemove $((1280 - 54 + 11)) $((30 + 4 + 11)) sleep 0.2 click 1; }
@@ -115,6 +126,7 @@ shot 02-hidden-in-tray.png
 check "the item's menu: the close item" test "$("${watcher_py[@]}" menu)" = "1 Quit now"
 "${watcher_py[@]}" activate || true
 check "Activate brings the game window back" wait_shown
+check "back maximised, as it went" maximised
 check "Activate logged as the host's" grep -q "tray: activated by the tray host" "$log"
 sleep 0.7
 shot 03-back-from-tray.png
@@ -128,7 +140,10 @@ for _ in $(seq 50); do [ -n "$(xdotool search --onlyvisible --name '^E2ETray$' 2
 sleep 0.5
 shot 04-menu-close-question.png
 check "the menu's close item asks first" test -n "$(xdotool search --onlyvisible --name '^E2ETray$' 2>/dev/null)"
+question="$(xdotool search --onlyvisible --name '^E2ETray$' 2>/dev/null | head -1)"
+[ -n "$question" ] && xdotool windowactivate --sync "$question" 2>/dev/null || true
 xdotool key Return
+for _ in $(seq 30); do [ -z "$(xdotool search --onlyvisible --name '^E2ETray$' 2>/dev/null)" ] && break; sleep 0.1; done
 sleep 0.5
 check "Cancel keeps the game" test -n "$(game_window)"
 check "no toolkit complaint on stderr (status notifier)" quiet_stderr
@@ -160,6 +175,7 @@ sleep 0.5
 shot 05-minimised.png
 xdotool key Home
 check "no tray: Home brings it back" wait_shown
+check "no tray: back maximised, as it went" maximised
 boss_key
 wait_hidden || true
 xdotool windowactivate "$(any_game_window)" 2>/dev/null || true

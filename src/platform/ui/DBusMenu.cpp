@@ -89,7 +89,8 @@ bool CDBusMenu::Export(GDBusConnection* bus, const std::string& path, const std:
     const guint registration =
         g_dbus_connection_register_object(bus, path.c_str(), InterfaceInfo(), &vtable, this, nullptr, &error);
     if (registration == 0) {
-        kolib::Log(kolib::kLogWarning, "tray: cannot export the menu: %s", error != nullptr ? error->message : "");
+        kolib::Log(kolib::kLogWarning, "tray: cannot export the menu: %s",
+                   error != nullptr ? error->message : "");
         g_clear_error(&error);
         return false;
     }
@@ -121,7 +122,8 @@ GVariant* CDBusMenu::EntryProperties(int entry) const {
         g_variant_builder_add(&builder, "{sv}", "visible", g_variant_new_boolean(TRUE));
         if (item.checkable) {
             g_variant_builder_add(&builder, "{sv}", "toggle-type", g_variant_new_string("checkmark"));
-            g_variant_builder_add(&builder, "{sv}", "toggle-state", g_variant_new_int32(item.checked ? 1 : 0));
+            g_variant_builder_add(&builder, "{sv}", "toggle-state",
+                                  g_variant_new_int32(item.checked ? 1 : 0));
         }
     } else {
         g_variant_builder_clear(&builder);

@@ -27,11 +27,12 @@ public:
     void Unexport();
 
 private:
-    static void OnMethodCall(GDBusConnection* bus, const gchar* sender, const gchar* path, const gchar* interface,
-                             const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
-                             gpointer self);
+    static void OnMethodCall(GDBusConnection* bus, const gchar* sender, const gchar* path,
+                             const gchar* interface, const gchar* method, GVariant* parameters,
+                             GDBusMethodInvocation* invocation, gpointer self);
     static GVariant* OnGetProperty(GDBusConnection* bus, const gchar* sender, const gchar* path,
-                                   const gchar* interface, const gchar* property, GError** error, gpointer self);
+                                   const gchar* interface, const gchar* property, GError** error,
+                                   gpointer self);
     // The properties of entry `entry` (0 the root); null for an unknown entry.
     GVariant* EntryProperties(int entry) const;
     GVariant* Layout(int entry) const;

@@ -80,7 +80,8 @@ GVariant* Pixmaps(const CImage& icon) {
             const uint32_t alpha = pixel >> 24;
             auto channel = [&](int shift) {
                 const uint32_t value = (pixel >> shift) & 0xFF;
-                return static_cast<guint8>(alpha == 0 ? 0 : std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+                return static_cast<guint8>(
+                    alpha == 0 ? 0 : std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
             };
             bytes.push_back(static_cast<guint8>(alpha));
             bytes.push_back(channel(16));
@@ -102,7 +103,9 @@ bool Cancelled(const GError* error) {
 }  // namespace
 
 CStatusNotifierItem::CStatusNotifierItem(GDBusConnection* bus, bool watcherPresent)
-    : m_bus(G_DBUS_CONNECTION(g_object_ref(bus))), m_cancel(g_cancellable_new()), m_watcherPresent(watcherPresent) {
+    : m_bus(G_DBUS_CONNECTION(g_object_ref(bus))),
+      m_cancel(g_cancellable_new()),
+      m_watcherPresent(watcherPresent) {
     g_dbus_proxy_new(m_bus, G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START, nullptr, kWatcherName, kWatcherPath,
                      kWatcherName, m_cancel, OnProxyReady, this);
 }
@@ -125,7 +128,8 @@ void CStatusNotifierItem::OnProxyReady(GObject* /*source*/, GAsyncResult* result
         if (!Cancelled(error)) {
             auto* self = static_cast<CStatusNotifierItem*>(data);
             self->m_watcherPresent = false;
-            kolib::Log(kolib::kLogWarning, "tray: cannot watch the status notifier watcher: %s", error->message);
+            kolib::Log(kolib::kLogWarning, "tray: cannot watch the status notifier watcher: %s",
+                       error->message);
         }
         g_clear_error(&error);
         return;
@@ -226,7 +230,8 @@ void CStatusNotifierItem::Add(int iconId, const CImage& icon, const std::string&
     m_busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     m_nameOwner = g_bus_own_name_on_connection(m_bus, m_busName.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
                                                OnNameAcquired, nullptr, this, nullptr);
-    kolib::Log(kolib::kLogInfo, "tray icon added: %s (status notifier item %s)", tip.c_str(), m_busName.c_str());
+    kolib::Log(kolib::kLogInfo, "tray icon added: %s (status notifier item %s)", tip.c_str(),
+               m_busName.c_str());
 }
 
 void CStatusNotifierItem::Remove() {
@@ -309,9 +314,10 @@ void CStatusNotifierItem::Defer(std::function<void()> task) {
         new Pending{m_alive, std::move(task)});
 }
 
-void CStatusNotifierItem::OnMethodCall(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* /*path*/,
-                                       const gchar* /*interface*/, const gchar* method, GVariant* parameters,
-                                       GDBusMethodInvocation* invocation, gpointer data) {
+void CStatusNotifierItem::OnMethodCall(GDBusConnection* /*bus*/, const gchar* /*sender*/,
+                                       const gchar* /*path*/, const gchar* /*interface*/, const gchar* method,
+                                       GVariant* parameters, GDBusMethodInvocation* invocation,
+                                       gpointer data) {
     auto* self = static_cast<CStatusNotifierItem*>(data);
     g_dbus_method_invocation_return_value(invocation, nullptr);
     if (g_strcmp0(method, "Activate") == 0) {
@@ -328,15 +334,16 @@ void CStatusNotifierItem::OnMethodCall(GDBusConnection* /*bus*/, const gchar* /*
         gint32 y = 0;
         g_variant_get(parameters, "(ii)", &x, &y);
         self->Defer([self, x, y] {
-            ShowPopupMenuAt(x, y, self->m_menuItems, self->m_handlers.menuChosen, self->m_handlers.menuClosed);
+            ShowPopupMenuAt(x, y, self->m_menuItems, self->m_handlers.menuChosen,
+                            self->m_handlers.menuClosed);
         });
     }
     // SecondaryActivate (a middle click) and Scroll mean nothing here.
 }
 
 GVariant* CStatusNotifierItem::OnGetProperty(GDBusConnection* /*bus*/, const gchar* /*sender*/,
-                                             const gchar* /*path*/, const gchar* /*interface*/, const gchar* property,
-                                             GError** /*error*/, gpointer data) {
+                                             const gchar* /*path*/, const gchar* /*interface*/,
+                                             const gchar* property, GError** /*error*/, gpointer data) {
     auto* self = static_cast<CStatusNotifierItem*>(data);
     const std::string name = property;
     if (name == "Category") {

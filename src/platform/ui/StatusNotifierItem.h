@@ -39,11 +39,12 @@ private:
     static void OnHostAnswer(GObject* source, GAsyncResult* result, gpointer self);
     static void OnNameAcquired(GDBusConnection* bus, const gchar* name, gpointer self);
     static void OnRegisterAnswer(GObject* source, GAsyncResult* result, gpointer self);
-    static void OnMethodCall(GDBusConnection* bus, const gchar* sender, const gchar* path, const gchar* interface,
-                             const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
-                             gpointer self);
+    static void OnMethodCall(GDBusConnection* bus, const gchar* sender, const gchar* path,
+                             const gchar* interface, const gchar* method, GVariant* parameters,
+                             GDBusMethodInvocation* invocation, gpointer self);
     static GVariant* OnGetProperty(GDBusConnection* bus, const gchar* sender, const gchar* path,
-                                   const gchar* interface, const gchar* property, GError** error, gpointer self);
+                                   const gchar* interface, const gchar* property, GError** error,
+                                   gpointer self);
 
     // Reads afresh whether the watcher has a host.
     void RefreshHost();

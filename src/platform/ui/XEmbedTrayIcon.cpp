@@ -20,7 +20,8 @@ bool X11TrayPresent() {
         return false;
     }
     GdkScreen* screen = gdk_display_get_default_screen(display);
-    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+    const std::string selection =
+        "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, selection.c_str(), False)) != None;
 }
@@ -31,8 +32,8 @@ CXEmbedTrayIcon::~CXEmbedTrayIcon() {
     Remove();
 }
 
-void CXEmbedTrayIcon::Add(int iconId, const CImage& icon, const std::string& tip, const std::vector<MenuItem>& menu,
-                          Handlers handlers) {
+void CXEmbedTrayIcon::Add(int iconId, const CImage& icon, const std::string& tip,
+                          const std::vector<MenuItem>& menu, Handlers handlers) {
     Remove();
     m_id = iconId;
     m_menu = menu;

@@ -84,14 +84,15 @@ TEST(TrayDecision, BackendFromWhatTheDesktopOffers) {
         bool x11;
         TrayBackend backend;
     } cases[] = {
-        {true, true, true, TrayBackend::kStatusNotifier},   {true, true, false, TrayBackend::kStatusNotifier},
-        {true, false, true, TrayBackend::kXEmbed},          {true, false, false, TrayBackend::kStatusNotifier},
-        {false, false, true, TrayBackend::kXEmbed},         {false, false, false, TrayBackend::kNone},
+        {true, true, true, TrayBackend::kStatusNotifier}, {true, true, false, TrayBackend::kStatusNotifier},
+        {true, false, true, TrayBackend::kXEmbed},        {true, false, false, TrayBackend::kStatusNotifier},
+        {false, false, true, TrayBackend::kXEmbed},       {false, false, false, TrayBackend::kNone},
         {false, true, false, TrayBackend::kNone},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(platform::ui::ChooseTrayBackend(cases[i].bus, cases[i].watcher, cases[i].x11), cases[i].backend);
+        EXPECT_EQ(platform::ui::ChooseTrayBackend(cases[i].bus, cases[i].watcher, cases[i].x11),
+                  cases[i].backend);
     }
 }
 
