@@ -14,6 +14,7 @@ target_sources(launcher_ui PRIVATE
     platform/ui/StatusNotifierItem.cpp
     platform/ui/DBusMenu.cpp
     platform/ui/GlobalHotKey.cpp
+    platform/ui/WorkAreaWatch.cpp
     platform/ui/FramedWindow.cpp
     platform/ui/PopupMenu.cpp
     platform/ui/Timer.cpp

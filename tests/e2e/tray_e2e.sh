@@ -156,7 +156,7 @@ start_client game "$work/no-host.log"
 check "game window shown (watcher without host)" wait_shown 300
 sleep 1
 boss_key
-check "no host: the boss key minimises" wait_log "no tray can show the icon; minimising instead of hiding" 10
+check "no host: the boss key minimises" wait_log "no tray shows the icon; minimising instead of hiding" 10
 check "no host: the window is minimised" minimised
 xdotool windowactivate "$(any_game_window)" 2>/dev/null || true
 check "no host: the window comes back" wait_shown
@@ -169,7 +169,7 @@ check "game window shown (no tray)" wait_shown 300
 sleep 1
 boss_key
 check "tray chosen: X11 (no watcher)" wait_log "tray: X11 tray icon (no status notifier watcher)" 5
-check "no tray: the boss key minimises" wait_log "no tray can show the icon; minimising instead of hiding" 10
+check "no tray: the boss key minimises" wait_log "no tray shows the icon; minimising instead of hiding" 10
 check "no tray: the window is minimised, not hidden" minimised
 sleep 0.5
 shot 05-minimised.png
