@@ -115,7 +115,7 @@ bool CGameDialog::Create() {
     Show();
     m_hotKey.Register(platform::ui::CGlobalHotKey::Key::kHome, [this] { OnHotKey(); });
     // Made now, without an icon, so it knows whether a tray host is there by the time the boss key asks.
-    m_tray = platform::ui::CreateTrayIcon();
+    MakeTray();
     const TrackSize minimum = MinimumTrackSize(m_settings.minGameWidth, m_settings.minGameHeight, m_workArea);
     SetMinimumSize(minimum.width, minimum.height);
     SetTitle(m_settings.title);
@@ -504,9 +504,22 @@ void CGameDialog::LeaveFullScreen() {
     LayoutChildren();
 }
 
+void CGameDialog::MakeTray() {
+    m_tray = platform::ui::CreateTrayIcon();
+    m_tray->SetStatusHandler([this](platform::ui::TrayStatus status) {
+        // A tray host that goes away (or never shows the icon) must not take the hidden game with it.
+        if (status == platform::ui::TrayStatus::kUnavailable && m_state.IsHiddenInTray() && !IsShown()) {
+            m_trayCheck.Stop();
+            kolib::Log(kolib::kLogWarning,
+                       "game window: the tray no longer shows the icon; minimised instead");
+            ShowMinimised();
+        }
+    });
+}
+
 void CGameDialog::AddTrayIcon() {
     if (!m_tray) {
-        m_tray = platform::ui::CreateTrayIcon();
+        MakeTray();
     }
     if (!m_icon) {
         m_icon = MakeProgramIcon();
@@ -559,9 +572,14 @@ void CGameDialog::CheckTrayShown() {
     if (DecideTrayPlacement(m_tray->GetStatus(), true) == TrayPlacement::kFallBack) {
         kolib::Log(kolib::kLogWarning,
                    "game window: the tray did not show the icon; minimised instead of hidden");
-        Minimise();
-        Show();
+        ShowMinimised();
     }
+}
+
+void CGameDialog::ShowMinimised() {
+    m_trayCheck.Stop();
+    Show();  // showing brings a window out of the minimised state: minimise it afterwards
+    Minimise();
 }
 
 void CGameDialog::ShowFromTray() {

@@ -82,6 +82,8 @@ private:
     bool BuildLogo();
     void ApplyButtonVisibility();
     void ShowSettingsMenu();
+    // The tray, told to bring a hidden window back minimised when it stops showing the icon.
+    void MakeTray();
     void AddTrayIcon();
     // Where the icon was still awaited when the window hid: minimises the window instead when no tray
     // host has shown the icon by now.
@@ -89,6 +91,8 @@ private:
     void OnTrayClick();
     void OnHotKey();
     void ShowFromTray();
+    // A hidden window back on the screen's window list, minimised: where no tray can bring it back.
+    void ShowMinimised();
     void CallMovie(const std::string& request);
     void SendMachineInfo();
     void StartNewInstance();

@@ -170,16 +170,24 @@ bool CLauncherStandardDlg::OnBeforeShow() {
         m_trayCheck.Stop();
         const platform::ui::TrayStatus status =
             m_tray ? m_tray->GetStatus() : platform::ui::TrayStatus::kUnavailable;
-        if (m_host.IsStartHidden() && DecideTrayPlacement(status, true) == TrayPlacement::kFallBack) {
-            kolib::Log(kolib::kLogWarning, "launcher: no tray shows the icon; showing the window instead");
-            m_host.SetStartHidden(false);
-            if (m_tray) {
-                m_tray->Remove();
-            }
-            ShowPair();
+        if (DecideTrayPlacement(status, true) == TrayPlacement::kFallBack) {
+            LeaveHiddenStart();
         }
     });
     return false;
+}
+
+void CLauncherStandardDlg::LeaveHiddenStart() {
+    if (!m_host.IsStartHidden()) {
+        return;
+    }
+    kolib::Log(kolib::kLogWarning, "launcher: no tray shows the icon; showing the window instead");
+    m_trayCheck.Stop();
+    m_host.SetStartHidden(false);
+    if (m_tray) {
+        m_tray->Remove();
+    }
+    ShowPair();
 }
 
 void CLauncherStandardDlg::OnCommand(int id) {
@@ -218,6 +226,12 @@ void CLauncherStandardDlg::AddTrayIcon() {
     }
     if (!m_tray) {
         m_tray = platform::ui::CreateTrayIcon();
+        // A tray host that goes away while the launcher waits in it must not take the launcher with it.
+        m_tray->SetStatusHandler([this](platform::ui::TrayStatus status) {
+            if (status == platform::ui::TrayStatus::kUnavailable) {
+                LeaveHiddenStart();
+            }
+        });
     }
     if (m_icon) {
         platform::ui::ITrayIcon::Handlers handlers;

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """A StatusNotifierWatcher for tests, on the session bus it is started on.
 
-  sni_watcher.py serve LOG [--no-host]
+  sni_watcher.py serve LOG [--no-host] [--never-answer]
       Owns org.kde.StatusNotifierWatcher, says a host is registered (unless --no-host) and appends a line
       "registered SERVICE PATH" to LOG for every item that registers, "ready" once it owns its name.
+      With --never-answer it records registrations but never answers them (a hung tray host).
   sni_watcher.py activate
       Calls Activate(0, 0) on the most recently registered item, as a host does on a left click.
   sni_watcher.py menu
@@ -25,18 +26,20 @@ PROPS = "org.freedesktop.DBus.Properties"
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus, log, host):
+    def __init__(self, bus, log, host, answer):
         super().__init__(bus, WATCHER_PATH)
         self.log = log
         self.host = host
+        self.answer = answer
         self.items = []
 
     def write(self, line):
         with open(self.log, "a") as out:
             out.write(line + "\n")
 
-    @dbus.service.method(WATCHER, in_signature="s", out_signature="", sender_keyword="sender")
-    def RegisterStatusNotifierItem(self, service, sender=None):
+    @dbus.service.method(WATCHER, in_signature="s", out_signature="", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
+    def RegisterStatusNotifierItem(self, service, sender=None, reply=None, error=None):
         # An item gives either its bus name or its object path; the path goes with the caller's name.
         if service.startswith("/"):
             name, path = sender, service
@@ -44,7 +47,9 @@ class Watcher(dbus.service.Object):
             name, path = service, "/StatusNotifierItem"
         self.items.append(name + path)
         self.write("registered %s %s" % (name, path))
-        self.StatusNotifierItemRegistered(name + path)
+        if self.answer:
+            reply()
+            self.StatusNotifierItemRegistered(name + path)
 
     @dbus.service.method(WATCHER, in_signature="s", out_signature="")
     def RegisterStatusNotifierHost(self, service):
@@ -98,7 +103,7 @@ def main():
     if command == "serve" and len(sys.argv) >= 3:
         DBusGMainLoop(set_as_default=True)
         bus = dbus.SessionBus()
-        watcher = Watcher(bus, sys.argv[2], "--no-host" not in sys.argv[3:])
+        watcher = Watcher(bus, sys.argv[2], "--no-host" not in sys.argv[3:], "--never-answer" not in sys.argv[3:])
         name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
         watcher.write("ready")
         GLib.MainLoop().run()

@@ -102,7 +102,13 @@ maximised() {
     done
     return 1
 }
-minimised() { xprop -id "$(any_game_window)" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
+minimised() {
+    for _ in $(seq 30); do
+        xprop -id "$(any_game_window)" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # The game window is maximised over the work area (1280x994 from y = 30): the boss key's centre.
 boss_key() { xdotool mousemove $((1280 - 54 + 11)) $((30 + 4 + 11)) sleep 0.2 click 1; }
 quiet_stderr() { ! grep -E "Gtk-CRITICAL|Gtk-WARNING|GLib-GIO-CRITICAL|GLib-CRITICAL" "$log.out"; }
@@ -146,24 +152,44 @@ xdotool key Return
 for _ in $(seq 30); do [ -z "$(xdotool search --onlyvisible --name '^E2ETray$' 2>/dev/null)" ] && break; sleep 0.1; done
 sleep 0.5
 check "Cancel keeps the game" test -n "$(game_window)"
+# The tray host goes away while the game hides in it: the game comes back minimised.
+boss_key
+check "hidden again" wait_hidden
+stop_watcher
+check "the watcher gone: the window comes back minimised" wait_log "the tray no longer shows the icon; minimised instead" 10
+check "the watcher gone: minimised, not hidden" minimised
 check "no toolkit complaint on stderr (status notifier)" quiet_stderr
 stop_client
 
 # --- 2. a watcher without a host: nothing shows items, the boss key minimises ----------------------------
-stop_watcher
 start_watcher --no-host
 start_client game "$work/no-host.log"
 check "game window shown (watcher without host)" wait_shown 300
 sleep 1
 boss_key
-check "no host: the boss key minimises" wait_log "no tray shows the icon; minimising instead of hiding" 10
+# (Where the host's answer comes after the key, the window hides first and comes back minimised.)
+check "no host: the boss key minimises" \
+    wait_log "no tray shows the icon; minimising instead of hiding\|the tray no longer shows the icon; minimised" 10
 check "no host: the window is minimised" minimised
 xdotool windowactivate "$(any_game_window)" 2>/dev/null || true
 check "no host: the window comes back" wait_shown
 stop_client
 stop_watcher
 
-# --- 3. no watcher and no X11 tray ---------------------------------------------------------------------------
+# --- 3. a tray host that never answers the item: the boss key hides, then minimises once the host's time is over
+start_watcher --never-answer
+start_client game "$work/hung.log"
+check "game window shown (hung host)" wait_shown 300
+sleep 1
+boss_key
+check "hung host: the boss key hides at first" wait_hidden
+check "hung host: then the window comes back minimised" \
+    wait_log "the tray did not show the icon; minimised instead of hidden" 10
+check "hung host: minimised" minimised
+stop_client
+stop_watcher
+
+# --- 4. no watcher and no X11 tray ---------------------------------------------------------------------------
 start_client game "$work/no-tray.log"
 check "game window shown (no tray)" wait_shown 300
 sleep 1
@@ -185,7 +211,7 @@ shot 06-back-from-minimised.png
 check "no toolkit complaint on stderr (no tray)" quiet_stderr
 stop_client
 
-# --- 4. the launcher's hidden start in the item -------------------------------------------------------------
+# --- 5. the launcher's hidden start in the item -------------------------------------------------------------
 start_watcher
 launcher_windows() { xdotool search --onlyvisible --name '^E2E Tray$' 2>/dev/null | wc -l; }
 start_client launcher "$work/autorun.log" /autorun

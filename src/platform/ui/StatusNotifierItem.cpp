@@ -156,6 +156,7 @@ void CStatusNotifierItem::OnWatcherOwnerChanged(GObject* /*proxy*/, GParamSpec* 
         self->RefreshHost();
         self->RegisterWithWatcher();
     }
+    self->NotifyStatus();
 }
 
 void CStatusNotifierItem::OnWatcherSignal(GDBusProxy* /*proxy*/, gchar* /*sender*/, gchar* signal,
@@ -196,6 +197,7 @@ void CStatusNotifierItem::OnHostAnswer(GObject* source, GAsyncResult* result, gp
         kolib::Log(kolib::kLogInfo, "tray: status notifier host %s", host ? "registered" : "not registered");
     }
     self->m_hostRegistered = host ? 1 : 0;
+    self->NotifyStatus();
 }
 
 void CStatusNotifierItem::Add(int iconId, const CImage& icon, const std::string& tip,
@@ -295,6 +297,23 @@ void CStatusNotifierItem::OnRegisterAnswer(GObject* source, GAsyncResult* result
     }
     self->m_registered = true;
     kolib::Log(kolib::kLogInfo, "tray: item registered with the status notifier watcher");
+    self->NotifyStatus();
+}
+
+void CStatusNotifierItem::NotifyStatus() {
+    const TrayStatus status = GetStatus();
+    if (status == m_toldStatus) {
+        return;
+    }
+    m_toldStatus = status;
+    if (m_statusChanged) {
+        // The receiver may remove the icon or hide and show windows: not from inside the bus's dispatch.
+        Defer([this, status] {
+            if (m_statusChanged) {
+                m_statusChanged(status);
+            }
+        });
+    }
 }
 
 void CStatusNotifierItem::Defer(std::function<void()> task) {

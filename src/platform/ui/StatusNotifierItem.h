@@ -30,6 +30,9 @@ public:
     void Remove() override;
     bool IsAdded() const override { return m_itemRegistration != 0; }
     TrayStatus GetStatus() const override;
+    void SetStatusHandler(std::function<void(TrayStatus)> changed) override {
+        m_statusChanged = std::move(changed);
+    }
 
 private:
     static void OnProxyReady(GObject* source, GAsyncResult* result, gpointer self);
@@ -50,6 +53,8 @@ private:
     void RefreshHost();
     // Registers the item with the watcher once both the item's name and a watcher are there.
     void RegisterWithWatcher();
+    // Tells the status handler when the status differs from the one last told.
+    void NotifyStatus();
     // Runs `task` from the main loop unless this item is gone by then (handlers may remove the item,
     // which must not happen inside the bus's dispatch of a call to it).
     void Defer(std::function<void()> task);
@@ -72,6 +77,8 @@ private:
     std::vector<MenuItem> m_menuItems;
     GVariant* m_pixmaps = nullptr;  // a(iiay), owned
     Handlers m_handlers;
+    std::function<void(TrayStatus)> m_statusChanged;
+    TrayStatus m_toldStatus = TrayStatus::kPending;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

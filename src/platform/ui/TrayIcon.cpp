@@ -28,6 +28,7 @@ public:
     void Remove() override { m_added = false; }
     bool IsAdded() const override { return m_added; }
     TrayStatus GetStatus() const override { return TrayStatus::kUnavailable; }
+    void SetStatusHandler(std::function<void(TrayStatus)> /*changed*/) override {}
 
 private:
     bool m_added = false;

@@ -45,6 +45,9 @@ public:
     virtual void Remove() = 0;
     virtual bool IsAdded() const = 0;
     virtual TrayStatus GetStatus() const = 0;
+    // `changed` runs on the user-interface thread whenever GetStatus() changes (a tray host starting or
+    // going away, the icon embedded or registered).
+    virtual void SetStatusHandler(std::function<void(TrayStatus)> changed) = 0;
 };
 
 // The tray the desktop offers: a StatusNotifierItem where a StatusNotifierWatcher is on the session bus

@@ -50,6 +50,7 @@ void CXEmbedTrayIcon::Add(int iconId, const CImage& icon, const std::string& tip
     }
     g_signal_connect(m_icon, "activate", G_CALLBACK(OnActivate), this);
     g_signal_connect(m_icon, "popup-menu", G_CALLBACK(OnPopupMenu), this);
+    g_signal_connect(m_icon, "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
     kolib::Log(kolib::kLogInfo, "tray icon added: %s (X11 tray%s)", tip.c_str(),
                X11TrayPresent() ? "" : ", none running");
 }
@@ -82,6 +83,16 @@ void CXEmbedTrayIcon::OnActivate(GtkStatusIcon* /*icon*/, CXEmbedTrayIcon* self)
     const int id = self->m_id;
     if (mouse) {
         mouse(id, TrayMouse::kLeftUp);
+    }
+}
+
+void CXEmbedTrayIcon::OnEmbeddedChanged(GObject* /*icon*/, GParamSpec* /*spec*/, CXEmbedTrayIcon* self) {
+    const TrayStatus status = self->GetStatus();
+    kolib::Log(kolib::kLogInfo, "tray: icon %s by the X11 tray",
+               status == TrayStatus::kShown ? "embedded" : "let go");
+    if (self->m_statusChanged) {
+        const auto changed = self->m_statusChanged;  // the receiver may remove the icon
+        changed(status);
     }
 }
 

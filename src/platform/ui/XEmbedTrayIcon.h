@@ -20,15 +20,20 @@ public:
     void Remove() override;
     bool IsAdded() const override { return m_icon != nullptr; }
     TrayStatus GetStatus() const override;
+    void SetStatusHandler(std::function<void(TrayStatus)> changed) override {
+        m_statusChanged = std::move(changed);
+    }
 
 private:
     static void OnActivate(GtkStatusIcon* icon, CXEmbedTrayIcon* self);
     static void OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, CXEmbedTrayIcon* self);
+    static void OnEmbeddedChanged(GObject* icon, GParamSpec* spec, CXEmbedTrayIcon* self);
 
     GtkStatusIcon* m_icon = nullptr;
     int m_id = 0;
     std::vector<MenuItem> m_menu;
     Handlers m_handlers;
+    std::function<void(TrayStatus)> m_statusChanged;
 };
 
 }  // namespace platform::ui
