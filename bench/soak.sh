@@ -5,7 +5,8 @@
 # 10 s it samples the proportional memory (PSS) of all the client's processes and the client's open
 # descriptors; at the end it prints the memory slope and the descriptors over time, and fails when memory
 # grows faster than 1 MiB per minute or the descriptors grow.
-# Usage: soak.sh BUILD_DIR [MINUTES]   (default 10 minutes; SOAK_MINUTES works too)
+# Usage: soak.sh BUILD_DIR [MINUTES]   (default 10 minutes; SOAK_MINUTES works too; SOAK_INTERVAL=0 lets
+# the movie play without asking for files, to tell the player's own cost from the file traffic's)
 set -euo pipefail
 
 build="$(cd "${1:-build}" && pwd)"
@@ -40,7 +41,7 @@ haxe -cp "$(dirname "$0")/soak" -main SoakGame -swf "$work/soak.swf" -swf-versio
 "$tool_bin" cdn --resources "$resources" --frame "$work/soak.swf" --out "$site/cdn" --key DemoGameFrameKey >/dev/null
 rm "$site"/cdn/soak/lost*.bin
 sed -i "s/18080/$port/g; s/18090/$file_port/g" "$site/index.html"
-sed -i "s/18080/$port/g; s|<flashVars>.*</flashVars>|<flashVars>port=$file_port\&amp;count=$count\&amp;missing=$missing</flashVars>|" \
+sed -i "s/18080/$port/g; s|<flashVars>.*</flashVars>|<flashVars>port=$file_port\&amp;count=$count\&amp;missing=$missing\&amp;interval=${SOAK_INTERVAL:-50}</flashVars>|" \
     "$site/gameheader"
 pkg="$work/package"
 cp -r "$demo/config" "$pkg"
@@ -72,13 +73,22 @@ client_processes() {
         queue+=($(awk -v p="$pid" '$2 == p {print $1}' <<<"$all"))
     done
 }
+# PSS in KiB: all the client's processes, then the program itself, the web engine's page processes and
+# its network process.
 pss_kib() {
-    local total=0 pid value
+    local total=0 ui=0 web=0 net=0 pid value name
     for pid in $(client_processes); do
         value="$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)"
-        total=$((total + ${value:-0}))
+        value=${value:-0}
+        name="$(cat "/proc/$pid/comm" 2>/dev/null || true)"
+        total=$((total + value))
+        case "$name" in
+            WebKitWebProces*) web=$((web + value)) ;;
+            WebKitNetworkPr*) net=$((net + value)) ;;
+            *) [ "$pid" = "$client_pid" ] && ui=$((ui + value)) ;;
+        esac
     done
-    echo "$total"
+    echo "$total $ui $web $net"
 }
 descriptors() { ls "/proc/$client_pid/fd" 2>/dev/null | wc -l; }
 
@@ -91,7 +101,8 @@ last_trim=$start
 while [ "$(date +%s)" -lt "$end" ]; do
     kill -0 "$client_pid" 2>/dev/null || { say "the client ended during the soak"; exit 1; }
     now=$(date +%s)
-    printf '%d %d %d\n' $((now - start)) "$(pss_kib)" "$(descriptors)" >>"$samples"
+    read -r total ui web net <<<"$(pss_kib)"
+    printf '%d %d %d %d %d %d\n' $((now - start)) "$total" "$(descriptors)" "$ui" "$web" "$net" >>"$samples"
     # Every minute a third of the cached files go: the next asks for them are CDN downloads again.
     if [ $((now - last_trim)) -ge 60 ]; then
         find "$work/bin" -path '*soak*' -name 'f*.bin' 2>/dev/null | awk 'NR % 3 == 0' | xargs -r rm -f
@@ -112,12 +123,14 @@ grep -q "soak socket closed\|soak socket error" "$log" && { say "the movie lost 
 
 # --- the verdict: the memory slope after the first fifth of the run, the descriptors over time -------------
 awk -v warm=$((minutes * 12)) '
-    { t[NR] = $1; m[NR] = $2 / 1024; f[NR] = $3 }
+    { t[NR] = $1; m[NR] = $2 / 1024; f[NR] = $3; u[NR] = $4 / 1024; w[NR] = $5 / 1024; k[NR] = $6 / 1024 }
     END {
         n = 0
         for (i = 1; i <= NR; i++) if (t[i] >= warm) { n++; sx += t[i]; sy += m[i]; sxx += t[i] * t[i]; sxy += t[i] * m[i]; if (!first) first = i }
         slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) * 60 : 0
         printf "soak: PSS %.0f MiB at the start of the measure, %.0f MiB at the end, slope %.2f MiB/min\n", m[first], m[NR], slope
+        printf "soak: by process kind, start -> end (MiB): program %.0f -> %.0f, web pages %.0f -> %.0f, network %.0f -> %.0f\n",
+            u[first], u[NR], w[first], w[NR], k[first], k[NR]
         line = "soak: descriptors:"
         for (i = 1; i <= NR; i += 6) line = line " " f[i] "@" int(t[i] / 60) "m"
         print line " " f[NR] "@end"

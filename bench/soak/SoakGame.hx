@@ -1,5 +1,5 @@
 // A game movie for the soak benchmark: once it has its parameters it asks the file service for a file
-// every 50 ms, round and round a list of names (some of which the CDN does not have), and tells the client
+// every 50 ms (the `interval` parameter), round and round a list of names (some of which the CDN does not have), and tells the client
 // every 10 s how many answers it got. It plays for as long as the benchmark lets it.
 import flash.display.Sprite;
 import flash.events.Event;
@@ -26,6 +26,8 @@ class SoakGame extends Sprite {
     var good = 0;
     var failed = 0;
     var closed = false;
+    // Milliseconds between two asks; 0 asks nothing (the movie only plays, to tell its own cost apart).
+    var interval = 50;
 
     static function main() {
         flash.Lib.current.addChild(new SoakGame());
@@ -63,6 +65,7 @@ class SoakGame extends Sprite {
                 names.push("soak/lost" + StringTools.lpad(Std.string(Std.int(i * missing / count)), "0", 2) + ".bin");
             }
         }
+        interval = params.exists("interval") ? Std.parseInt(params.get("interval")) : 50;
         connect(Std.parseInt(params.get("port")));
         return null;
     }
@@ -73,9 +76,11 @@ class SoakGame extends Sprite {
         socket.addEventListener(Event.CONNECT, function(_) {
             socket.writeUTFBytes("KQFC");
             socket.flush();
-            var ask = new Timer(50);
-            ask.addEventListener(TimerEvent.TIMER, function(_) askNext());
-            ask.start();
+            if (interval > 0) {
+                var ask = new Timer(interval);
+                ask.addEventListener(TimerEvent.TIMER, function(_) askNext());
+                ask.start();
+            }
             var tell = new Timer(10000);
             tell.addEventListener(TimerEvent.TIMER, function(_) report());
             tell.start();

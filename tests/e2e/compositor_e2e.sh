@@ -41,7 +41,7 @@ if [ "${1:-}" != "--inside" ]; then
     mkdir -p "$flash_pkg/config" "$work/flash-bin"
     cp "$launcher_movie" "$flash_pkg/config/launcher.swf"
     convert -size 400x300 xc:'#c0a020' "$flash_pkg/config/main1.png"
-    printf '[global]\ntitle=E2E Flash\nBoPlaySwf=1\nspid=e2e_flash\nlinkCount=0\n' >"$flash_pkg/config/cg.txt"
+    printf "[global]\ntitle=E2E Flash\nBoPlaySwf=1\nspid=e2e_flash\nlinkCount=1\n[link1]\nurl=http://127.0.0.1:9/\n" >"$flash_pkg/config/cg.txt"
     "$tool_bin" pack --exe "$launcher_bin" --config "$flash_pkg" --out "$work/flash-bin/Launcher" >/dev/null
 
     # The compositor runs the rest of this script as its child, which is how it hands over its displays.
