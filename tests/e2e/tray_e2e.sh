@@ -206,8 +206,16 @@ boss_key
 wait_hidden || true
 xdotool windowactivate "$(any_game_window)" 2>/dev/null || true
 check "no tray: the window list brings it back" wait_shown
-sleep 0.7
-shot 06-back-from-minimised.png
+# The game (its dark stage) is drawn again, not an empty window.
+movie_drawn() {
+    for _ in $(seq 20); do
+        shot 06-back-from-minimised.png
+        [ "$(pixel "$shots/06-back-from-minimised.png" 640 800)" = "1D2A44" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+check "no tray: the game is drawn again" movie_drawn
 check "no toolkit complaint on stderr (no tray)" quiet_stderr
 stop_client
 
