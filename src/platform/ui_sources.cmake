@@ -9,6 +9,10 @@ target_sources(launcher_ui PRIVATE
     platform/ui/Control.cpp
     platform/ui/GtkMessageBox.cpp
     platform/ui/TrayIcon.cpp
+    platform/ui/TrayBackend.cpp
+    platform/ui/XEmbedTrayIcon.cpp
+    platform/ui/StatusNotifierItem.cpp
+    platform/ui/DBusMenu.cpp
     platform/ui/GlobalHotKey.cpp
     platform/ui/WorkAreaWatch.cpp
     platform/ui/FramedWindow.cpp
