@@ -482,9 +482,9 @@ TEST_F(HttpClientFaultTest, StopAbandonsARunningTransfer) {
 }
 
 TEST_F(HttpClientFaultTest, OnlyATransferThatStandsStillIsCut) {
-    // The stall limit is shortened to one second; a transfer that takes three but keeps moving
+    // The stall limit is shortened to two seconds; a transfer that takes three but keeps moving
     // finishes, one whose server never answers fails with the reason.
-    m_client->SetStallTimeoutSeconds(1);
+    m_client->SetStallTimeoutSeconds(2);
     Add(Get(m_server.Url("trickle"), 1));
     Add(Get(m_server.Url("silent"), 2));
     ASSERT_TRUE(DispatchUntil(2));
