@@ -41,6 +41,11 @@ bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
     return sent;
 }
 
+std::string ResourceDownloadUrl(const std::string& resourceBase, const std::string& name) {
+    const std::optional<ResourceName> parsed = ParseResourceName(name);
+    return resourceBase + (parsed ? parsed->urlSuffix : kolib::string::EncodeUrlPath(name));
+}
+
 void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std::string& name) {
     const std::optional<ResourceName> parsed = ParseResourceName(name);
     if (!parsed) {

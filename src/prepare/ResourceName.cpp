@@ -146,6 +146,10 @@ std::optional<ResourceName> ParseResourceName(const std::string& name) {
     return parsed;
 }
 
+bool IsSafeResourceName(const std::string& name) {
+    return ParseResourceName(name).has_value();
+}
+
 bool IsInsideDirectory(const std::string& path, const std::string& root) {
     std::string relative;
     return DirectoryBelow(path, root, relative);

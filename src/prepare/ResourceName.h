@@ -23,6 +23,9 @@ struct ResourceName {
 // Nothing when the name is refused.
 std::optional<ResourceName> ParseResourceName(const std::string& name);
 
+// Whether the file service takes the name at all (ParseResourceName gives a result).
+bool IsSafeResourceName(const std::string& name);
+
 // True when `path` is `root` or lies below it. Both are absolute; "." components are ignored, a ".."
 // component refuses the path, and where they exist symbolic links are resolved first.
 bool IsInsideDirectory(const std::string& path, const std::string& root);

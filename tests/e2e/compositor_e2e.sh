@@ -4,14 +4,15 @@
 # primary one, 1280x1024, right of a 1024x768 one and 100 pixels lower),
 # the real Launcher on its default backend choice with WAYLAND_DISPLAY set, the demo operator's package,
 # site and game, and the compositor's own pointer driven through its RemoteDesktop API.
-# Usage: compositor_e2e.sh LAUNCHER LAUNCHER_TOOL DEMO_MOVIE OUTPUT_DIR
+# Usage: compositor_e2e.sh LAUNCHER LAUNCHER_TOOL DEMO_MOVIE LAUNCHER_MOVIE OUTPUT_DIR
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
     launcher_bin="$1"
     tool_bin="$2"
     movie="$3"
-    shots="$4"
+    launcher_movie="$4"
+    shots="$5"
     demo="$(cd "$(dirname "$0")/../../demo" && pwd)"
     mkdir -p "$shots"
     rm -f "$shots"/*.png
@@ -35,6 +36,13 @@ if [ "${1:-}" != "--inside" ]; then
     sed -i "s/18080/$port/g; s/^connectPort=18090/connectPort=$file_port/" "$pkg/config/cg.txt"
     mkdir -p "$work/bin"
     "$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$work/bin/Launcher" >/dev/null
+    # A second operator whose front end is the Flash launcher.
+    flash_pkg="$work/flash-package"
+    mkdir -p "$flash_pkg/config" "$work/flash-bin"
+    cp "$launcher_movie" "$flash_pkg/config/launcher.swf"
+    convert -size 400x300 xc:'#c0a020' "$flash_pkg/config/main1.png"
+    printf "[global]\ntitle=E2E Flash\nBoPlaySwf=1\nspid=e2e_flash\nlinkCount=1\n[link1]\nurl=http://127.0.0.1:9/\n" >"$flash_pkg/config/cg.txt"
+    "$tool_bin" pack --exe "$launcher_bin" --config "$flash_pkg" --out "$work/flash-bin/Launcher" >/dev/null
 
     # The compositor runs the rest of this script as its child, which is how it hands over its displays.
     say "mutter, headless, Wayland with Xwayland"
@@ -170,6 +178,19 @@ sleep 1
 shot "$win" 04-back.png
 check "no toolkit criticals or warnings" bash -c "! grep -E 'Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL' '$log.out'"
 
+kill "$client_pid" 2>/dev/null || true
+sleep 0.5
+
+# --- the Flash launcher covers the primary monitor ------------------------------------------------------------
+log="$work/flash.log"
+LAUNCHER_LOG="$log" "$work/flash-bin/Launcher" >"$log.out" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+if wait_window "E2E Flash" 60; then
+    check "the Flash launcher covers the primary monitor" test "$(geometry "$win")" = "$px $py $pw $ph"
+else
+    check "the Flash launcher shows" false
+fi
 kill "$client_pid" 2>/dev/null || true
 sleep 0.5
 

@@ -8,7 +8,7 @@ build="${1:-build-fuzz}"
 frameSeconds="${2:-20}"
 otherSeconds="${3:-10}"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-targets=(frame zip settings dictionary game_params checksum_file movie_call)
+targets=(frame zip settings dictionary game_params checksum_file movie_call cross_domain_policy)
 
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
