@@ -195,6 +195,11 @@ std::unique_ptr<platform::ui::CImage> LauncherApp::LoadPackageImage(const std::s
 }
 
 int LauncherApp::ExitInstance() {
+    // First the threads that route answers: the file service's data thread runs the HTTP completion
+    // dispatch too, so while it runs an answer can reach the loading window or the updater through the
+    // router. Once it has ended only this thread dispatches, and clearing the router's pointers below
+    // cannot race with an answer on its way to a window that is being deleted.
+    prepare::ShutdownFileService();
     // The windows go while the toolkit is still there; the updater before the launcher window, then the
     // HTTP client.
     if (m_router) {
@@ -209,8 +214,7 @@ int LauncherApp::ExitInstance() {
     m_warmFlash.reset();
     m_updater.reset();
     m_launcher.reset();
-    // The file service (when the game flow started it) goes before the HTTP client it downloads with.
-    prepare::ShutdownFileService();
+    // Transfers still running are abandoned; a name lookup that hangs is not waited for.
     http::CCurlHttpClient::ShutdownInstance();
     m_router.reset();
     m_launcherPicture.reset();

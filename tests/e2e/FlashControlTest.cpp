@@ -306,7 +306,9 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
                        std::to_string(site.Nginx().Port()) +
                        "</string><string>00</string><string>1</string></arguments>"
                        "</invoke>");
-    EXPECT_FALSE(window.WaitFor("socket-", 10000).empty());
+    // The movie must see its connect fail; "socket-closed" would mean a connection was made and ended.
+    const std::string refused = window.WaitFor("socket-", 10000);
+    EXPECT_NE(refused.find("socket-error"), std::string::npos) << refused;
 
     platform::flash::AddOperatorAddress(site.Nginx().Url("game"));
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
