@@ -1,6 +1,7 @@
 #include "prepare/LoadingSteps.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "base/Log.h"
 #include "base/stream/FileStream.h"
@@ -31,17 +32,30 @@ std::string FormatStep(const std::string& tip, int number) {
     return out;
 }
 
+// Writes beside the file and renames the result over it, so a write that fails part-way (a full disk)
+// leaves the earlier copy whole.
 bool WriteWhole(const std::string& path, const uint8_t* data, size_t length) {
-    kolib::stream::CFileStream file(path, kolib::stream::kFileModeCreate);
-    size_t done = 0;
-    while (file.IsOpen() && done < length) {
-        const int64_t wrote = file.Write(data + done, static_cast<int64_t>(length - done));
-        if (wrote <= 0) {
-            return false;
+    const std::string part = path + ".part";
+    bool written = false;
+    {
+        kolib::stream::CFileStream file(part, kolib::stream::kFileModeCreate);
+        size_t done = 0;
+        while (file.IsOpen() && done < length) {
+            const int64_t wrote = file.Write(data + done, static_cast<int64_t>(length - done));
+            if (wrote <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(wrote);
         }
-        done += static_cast<size_t>(wrote);
+        written = file.IsOpen() && done == length;
     }
-    return file.IsOpen();
+    if (!written || std::rename(part.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(part.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

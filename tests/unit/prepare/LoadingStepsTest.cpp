@@ -202,12 +202,15 @@ TEST_F(LoadingSteps, ADownloadedGameFrameMustMatchTheChecksumFileAndBeWritten) {
         std::string body;
         bool writable;
         bool ready;
+        bool partBlocked = false;
     };
     const Case cases[] = {
         {"the listed movie", frame, true, true},
         {"cut short", frame.substr(0, 9), true, false},
         {"another version", "FWS an older movie, longer", true, false},
         {"the data folder cannot take it", frame, false, false},
+        // The new copy is written beside the old one: where that fails, the old one stays whole.
+        {"the new copy cannot be written", frame, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -218,6 +221,9 @@ TEST_F(LoadingSteps, ADownloadedGameFrameMustMatchTheChecksumFileAndBeWritten) {
             // A folder in the file's place: the write fails whoever runs the test.
             std::remove((data / "GameFrame.dat").c_str());
             testing_support::WriteTree(data.Path(), {{"GameFrame.dat/blocker", ""}});
+        }
+        if (c.partBlocked) {
+            testing_support::WriteTree(data.Path(), {{"GameFrame.dat.part/blocker", ""}});
         }
         testing_support::CRecordingHost recording;
         CRecordingView shown;
