@@ -1,72 +1,23 @@
 #include "SettingsJson.h"
 
 #include "JsonWriter.h"
+#include "config/SettingsFields.h"
 
 namespace tools {
 
 std::string SettingsToJson(const config::Settings& s, bool showSecrets) {
     CJsonWriter json;
     json.BeginObject();
-    json.String("gameheader", s.gameheader);
-    for (const auto& [key, value] : {std::pair<const char*, int>{"top", s.top},
-                                     {"left", s.left},
-                                     {"right", s.right},
-                                     {"bottom", s.bottom},
-                                     {"topLeftImage", s.topLeftImage},
-                                     {"topRightImage", s.topRightImage},
-                                     {"bottomLeftImage", s.bottomLeftImage},
-                                     {"bottomRight", s.bottomRight},
-                                     {"topImage", s.topImage},
-                                     {"leftImage", s.leftImage},
-                                     {"logx", s.logx},
-                                     {"logy", s.logy},
-                                     {"titlex", s.titlex},
-                                     {"titley", s.titley},
-                                     {"titleWidth", s.titleWidth},
-                                     {"titleHeight", s.titleHeight},
-                                     {"htmlHeadHeight", s.htmlHeadHeight},
-                                     {"force", s.force},
-                                     {"BoLihk", s.BoLihk ? 1 : 0},
-                                     {"BoRegedit", s.BoRegedit ? 1 : 0},
-                                     {"port", s.port},
-                                     {"titleColor", s.titleColor},
-                                     {"loginCenterColor", s.loginCenterColor},
-                                     {"minGameWidth", s.minGameWidth},
-                                     {"minGameHeight", s.minGameHeight},
-                                     {"loginWidth", s.loginWidth},
-                                     {"loginHeight", s.loginHeight},
-                                     {"BoPlaySwf", s.BoPlaySwf ? 1 : 0},
-                                     {"connectPort", s.connectPort},
-                                     {"loginTextX", s.loginTextX},
-                                     {"loginTextY", s.loginTextY}}) {
-        json.Number(key, value);
-    }
-    const std::string maskedKey = showSecrets ? s.aesKey : std::string(s.aesKey.size(), '*');
-    for (const auto& [key, value] : {std::pair<const char*, const std::string&>{"title", s.title},
-                                     {"loginPhpName", s.loginPhpName},
-                                     {"gameClientPhpName", s.gameClientPhpName},
-                                     {"from", s.from},
-                                     {"initname", s.initname},
-                                     {"firstUrl", s.firstUrl},
-                                     {"notityTitle", s.notityTitle},
-                                     {"notifyCloseTitle", s.notifyCloseTitle},
-                                     {"clearFlashTitle", s.clearFlashTitle},
-                                     {"clearFlashMsg", s.clearFlashMsg},
-                                     {"versionUrl", s.versionUrl},
-                                     {"ipUrl", s.ipUrl},
-                                     {"exeUrl", s.exeUrl},
-                                     {"server", s.server},
-                                     {"version", s.version},
-                                     {"closeMsg", s.closeMsg},
-                                     {"spid", s.spid},
-                                     {"hashkey", s.hashkey},
-                                     {"hashdicttxt", s.hashdicttxt},
-                                     {"hashdictzip", s.hashdictzip},
-                                     {"aesKey", maskedKey},
-                                     {"swf", s.swf},
-                                     {"suffix", s.suffix},
-                                     {"logintexts", s.logintexts}}) {
-        json.String(key, value);
+    for (const config::SettingsField& field : config::SettingsFields()) {
+        if (field.text == &config::Settings::aesKey && !showSecrets) {
+            json.String(field.key, std::string(s.aesKey.size(), '*'));
+        } else if (field.text != nullptr) {
+            json.String(field.key, s.*field.text);
+        } else if (field.number != nullptr) {
+            json.Number(field.key, s.*field.number);
+        } else {
+            json.Number(field.key, s.*field.flag ? 1 : 0);
+        }
     }
 
     json.BeginArray("link");

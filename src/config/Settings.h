@@ -39,9 +39,15 @@ struct GameButtonRecord {
     std::string tips;
 };
 
+// What an absent edgeImage%d key gives.
+inline constexpr int kDefaultEdgeImage = 9;
+
 // The operator's settings, read once from "config/cg.txt" and read-only afterwards. Member names are the
 // key names of the file. Texts are UTF-8 and never longer than their field allows (width - 1 bytes).
 struct Settings {
+    // Every key as an empty file gives it: the defaults of the field list (SettingsFields.h).
+    Settings();
+
     std::string gameheader;
     std::vector<LinkRecord> links;
     std::vector<PictureRecord> pictures;
@@ -54,8 +60,8 @@ struct Settings {
     int htmlHeadHeight = 0;
     int force = 0;
     std::string title;
-    std::string loginPhpName = "login.php";
-    std::string gameClientPhpName = "game_client.php";
+    std::string loginPhpName;
+    std::string gameClientPhpName;
     std::string from;
     std::string initname;
     std::string firstUrl;
@@ -69,21 +75,21 @@ struct Settings {
     // The page that tells the player's public address (between "[" and "]"); empty: no lookup.
     std::string ipUrl;
     std::string exeUrl;
-    int port = 80;
+    int port = 0;
     std::string server;
     std::string version;
     std::string closeMsg;
-    std::string spid = "qnrt_vex";
-    std::string hashkey = "hashkey.txt";
-    std::string hashdicttxt = "hashdict.txt";
-    std::string hashdictzip = "hashdict.zip";
+    std::string spid;
+    std::string hashkey;
+    std::string hashdicttxt;
+    std::string hashdictzip;
     std::string aesKey;
-    std::string swf = "GameFrame.dat";
-    std::string suffix = "cbp,swf,zip,txt,dat";
-    int titleColor = 0xFFFFFF;
-    int loginCenterColor = 0xFFFFFF;
-    int minGameWidth = 800, minGameHeight = 600;
-    int loginWidth = 800, loginHeight = 600;
+    std::string swf;
+    std::string suffix;
+    int titleColor = 0;
+    int loginCenterColor = 0;
+    int minGameWidth = 0, minGameHeight = 0;
+    int loginWidth = 0, loginHeight = 0;
     bool BoPlaySwf = false;
     int connectPort = 0;
     std::string logintexts;

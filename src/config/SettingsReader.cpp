@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "base/string/Utf.h"
+#include "config/SettingsFields.h"
 
 namespace config {
 
@@ -78,78 +79,30 @@ std::string CSettingsReader::OversizedCount() const {
 CSettingsReader::Result CSettingsReader::Read(Settings& s) {
     m_problem.clear();
     const char* g = kGlobal;
-    s.gameheader = Text(g, "gameheader", "", 64);
+    const int linkCount = GetInt(g, "linkCount", 0);
+    const int menuCount = GetInt(g, "menuCount", 0);
     s.links.clear();
 
-    const int linkCount = GetInt(g, "linkCount", 0);
-    s.left = GetInt(g, "left", 0);
-    s.right = GetInt(g, "right", 0);
-    s.top = GetInt(g, "top", 0);
-    s.bottom = GetInt(g, "bottom", 0);
-    s.topLeftImage = GetInt(g, "topLeftImage", 0);
-    s.topRightImage = GetInt(g, "topRightImage", 0);
-    s.bottomLeftImage = GetInt(g, "bottomLeftImage", 0);
-    s.bottomRight = GetInt(g, "bottomRight", 0);
-    s.topImage = GetInt(g, "topImage", 0);
-    s.leftImage = GetInt(g, "leftImage", 0);
-    s.htmlHeadHeight = GetInt(g, "htmlHeadHeight", 0);
-    s.minGameWidth = GetInt(g, "minGameWidth", 800);
-    s.minGameHeight = GetInt(g, "minGameHeight", 600);
-    s.loginWidth = GetInt(g, "loginWidth", 800);
-    s.loginHeight = GetInt(g, "loginHeight", 600);
-
     for (size_t i = 0; i < s.edgeImage.size(); ++i) {
-        s.edgeImage[i] = GetInt(g, ("edgeImage" + std::to_string(i + 1)).c_str(), 9);
+        s.edgeImage[i] = GetInt(g, ("edgeImage" + std::to_string(i + 1)).c_str(), kDefaultEdgeImage);
     }
 
-    s.titleColor = GetInt(g, "titleColor", 0xFFFFFF);
-    s.loginCenterColor = GetInt(g, "loginCenterColor", 0xFFFFFF);
-    s.title = Text(g, "title", "", 128);
-    s.firstUrl = Text(g, "firstUrl", "", 128);
-    s.BoRegedit = Flag(g, "BoRegedit");
-    s.BoLihk = Flag(g, "BoLihk");
-    s.notityTitle = Text(g, "notityTitle", "", 64);
-    s.notifyCloseTitle = Text(g, "notifyCloseTitle", "", 64);
-    s.initname = Text(g, "initname", "", 64);
-    s.suffix = Text(g, "suffix", "cbp,swf,zip,txt,dat", 48);
-    s.from = Text(g, "from", "", 64);
-    s.clearFlashTitle = Text(g, "clearFlashTitle", "", 64);
-    s.clearFlashMsg = Text(g, "clearFlashMsg", "", 128);
-    s.closeMsg = Text(g, "closeMsg", "", 64);
-    s.versionUrl = Text(g, "versionUrl", "", 128);
-    s.ipUrl = Text(g, "ipUrl", "", 128);
-    s.exeUrl = Text(g, "exeUrl", "", 128);
-    s.server = Text(g, "server", "", 64);
-    s.version = Text(g, "version", "", 64);
-    s.spid = Text(g, "spid", "qnrt_vex", 20);
-    s.loginPhpName = Text(g, "loginPhpName", "login.php", 32);
-    s.gameClientPhpName = Text(g, "gameClientPhpName", "game_client.php", 32);
-    s.hashkey = Text(g, "hashkey", "hashkey.txt", 32);
-    s.hashdicttxt = Text(g, "hashdicttxt", "hashdict.txt", 32);
-    s.hashdictzip = Text(g, "hashdictzip", "hashdict.zip", 32);
-    s.BoPlaySwf = Flag(g, "BoPlaySwf");
-    s.swf = Text(g, "swf", "GameFrame.dat", 32);
-    s.aesKey = Text(g, "aesKey", kDefaultAesKey, 32);
-    if (s.aesKey.size() != kAesKeyLength) {
-        // The key's value is never logged, only its length.
-        kolib::Log(kolib::kLogWarning, "settings: aesKey is %zu bytes long, %zu needed", s.aesKey.size(),
-                   kAesKeyLength);
-        return Result::kBadAesKeyLength;
+    for (const SettingsField& field : SettingsFields()) {
+        if (field.text != nullptr) {
+            s.*field.text = Text(g, field.key, field.textDefault, field.width);
+        } else if (field.number != nullptr) {
+            s.*field.number = GetInt(g, field.key, field.numberDefault);
+        } else {
+            s.*field.flag = Flag(g, field.key);
+        }
+        // Nothing after an unusable key is read: the game frame could not be deciphered anyway.
+        if (field.text == &Settings::aesKey && s.aesKey.size() != kAesKeyLength) {
+            // The key's value is never logged, only its length.
+            kolib::Log(kolib::kLogWarning, "settings: aesKey is %zu bytes long, %zu needed", s.aesKey.size(),
+                       kAesKeyLength);
+            return Result::kBadAesKeyLength;
+        }
     }
-
-    s.port = GetInt(g, "port", 80);
-    const int menuCount = GetInt(g, "menuCount", 0);
-    s.logintexts = Text(g, "logintexts", "", 64);
-    s.loginTextX = GetInt(g, "loginTextX", 0);
-    s.loginTextY = GetInt(g, "loginTextY", 0);
-    s.logx = GetInt(g, "logx", 0);
-    s.logy = GetInt(g, "logy", 0);
-    s.titlex = GetInt(g, "titlex", 0);
-    s.titley = GetInt(g, "titley", 0);
-    s.titleWidth = GetInt(g, "titleWidth", 0);
-    s.titleHeight = GetInt(g, "titleHeight", 0);
-    s.force = GetInt(g, "force", 0);
-    s.connectPort = GetInt(g, "connectPort", 0);
 
     for (size_t i = 0; i < s.tipmsg.size(); ++i) {
         s.tipmsg[i] = Text(g, ("tipmsg" + std::to_string(i + 1)).c_str(), "", 64);
@@ -170,7 +123,7 @@ CSettingsReader::Result CSettingsReader::Read(Settings& s) {
         const std::string section = SectionName("link", n);
         const char* sec = section.c_str();
         LinkRecord link;
-        link.url = Text(sec, "url", "_blank", 256);
+        link.url = Text(sec, "url", LinkRecord{}.url.c_str(), 256);
         link.x = GetInt(sec, "x", 0);
         link.y = GetInt(sec, "y", 0);
         link.width = GetInt(sec, "width", 0);
@@ -219,7 +172,7 @@ CSettingsReader::Result CSettingsReader::Read(Settings& s) {
         button.title = Text(sec, "title", "", 32);
         button.url = Text(sec, "url", "", 256);
         button.tips = Text(sec, "tips", "", 32);
-        button.color = GetInt(sec, "color", 0xFFFFFF);
+        button.color = GetInt(sec, "color", GameButtonRecord{}.color);
         s.gameButtons.push_back(std::move(button));
     }
     return Result::kOk;

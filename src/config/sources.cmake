@@ -3,6 +3,7 @@
 target_sources(launcher_core PRIVATE
     config/ElfImage.cpp
     config/TextHelpers.cpp
+    config/SettingsFields.cpp
     config/SettingsReader.cpp
     config/LauncherConfig.cpp
     config/ProgramName.cpp

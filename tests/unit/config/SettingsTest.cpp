@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 
 #include "config/LauncherConfig.h"
+#include "config/SettingsFields.h"
 #include "config/SettingsReader.h"
 #include "config/StartupMessages.h"
 #include "support/TestSupport.h"
@@ -57,6 +60,54 @@ TEST(Settings, DefaultsWhenKeysAreAbsent) {
     ASSERT_EQ(s.links.size(), 1u);
     EXPECT_EQ(s.links[0].url, "_blank");  // a counted section that is absent gives a record of defaults
     EXPECT_EQ(s.links[0].type, 0);
+}
+
+TEST(Settings, EachListedKeyHasOneMemberAndAFreshRecordHoldsTheDefaults) {
+    const Parsed absent = Parse(WithLink(""));
+    ASSERT_EQ(absent.result, CSettingsReader::Result::kOk);
+    const Settings fresh;
+    // Each key gets a value of its own, so a key read into another key's member shows.
+    std::string file;
+    std::set<std::string> keys;
+    int n = 0;
+    for (const config::SettingsField& field : config::SettingsFields()) {
+        std::string key = field.key;
+        for (char& c : key) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        EXPECT_TRUE(keys.insert(key).second) << field.key << " is listed twice";
+        ++n;
+        if (field.text != nullptr) {
+            EXPECT_EQ(fresh.*field.text, absent.settings.*field.text) << field.key;
+            const std::string value = "v" + std::to_string(n);
+            file += std::string(field.key) + "=" +
+                    (field.text == &Settings::aesKey ? value + std::string(16 - value.size(), 'k') : value) +
+                    "\n";
+        } else if (field.number != nullptr) {
+            EXPECT_EQ(fresh.*field.number, absent.settings.*field.number) << field.key;
+            file += std::string(field.key) + "=" + std::to_string(1000 + n) + "\n";
+        } else {
+            EXPECT_FALSE(fresh.*field.flag) << field.key;
+            file += std::string(field.key) + "=1\n";
+        }
+    }
+    EXPECT_EQ(fresh.edgeImage, absent.settings.edgeImage);
+
+    const Parsed set = Parse(WithLink(file));
+    ASSERT_EQ(set.result, CSettingsReader::Result::kOk);
+    n = 0;
+    for (const config::SettingsField& field : config::SettingsFields()) {
+        ++n;
+        if (field.text != nullptr) {
+            EXPECT_EQ((set.settings.*field.text).substr(0, 1 + std::to_string(n).size()),
+                      "v" + std::to_string(n))
+                << field.key;
+        } else if (field.number != nullptr) {
+            EXPECT_EQ(set.settings.*field.number, 1000 + n) << field.key;
+        } else {
+            EXPECT_TRUE(set.settings.*field.flag) << field.key;
+        }
+    }
 }
 
 TEST(Settings, ValueConversionRules) {
