@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/Log.h"
 #include "base/Tick.h"
 #include "embed/FlashEvents.h"
 #include "embed/GameFrameCipher.h"
@@ -32,6 +31,7 @@
 #include "prepare/SessionProtocol.h"
 #include "prepare/SuffixList.h"
 #include "support/NginxServer.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -348,24 +348,6 @@ TEST_F(FlashControl, AQuietSocketToTheFileServiceLastsAMinute) {
 }
 
 // The log lines of the run, for the checks of what the host says about refused requests.
-std::vector<std::string>& LogLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int KeepLogLine(int, const char* text, size_t length) {
-    LogLines().emplace_back(text, length);
-    return 0;
-}
-
-size_t LogLinesWith(const std::string& part) {
-    size_t count = 0;
-    for (const std::string& line : LogLines()) {
-        count += line.find(part) != std::string::npos ? 1 : 0;
-    }
-    return count;
-}
-
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -437,7 +419,7 @@ protected:
 };
 
 TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
-    kolib::SetLogSink(KeepLogLine);
+    testing_support::CScopedLogCapture log;
     CThirdParty open(kGrantAll, "open data");
     CThirdParty closed("", "closed data");
     CThirdParty foreign(
@@ -507,19 +489,18 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     EXPECT_EQ(Occurrences(local.AccessLog(), "secret"), 0u) << local.AccessLog();
     // Each refused host is logged once, with the reason.
     const std::string closedHost = "may not reach 127.0.0.2:" + std::to_string(closed.nginx.Port());
-    EXPECT_EQ(LogLinesWith(closedHost + ": no crossdomain.xml (status 404)"), 1u);
-    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(foreign.nginx.Port()) +
-                           ": its crossdomain.xml grants none of the operator's domains"),
+    EXPECT_EQ(log.CountContaining(closedHost + ": no crossdomain.xml (status 404)"), 1u);
+    EXPECT_EQ(log.CountContaining("may not reach 127.0.0.2:" + std::to_string(foreign.nginx.Port()) +
+                                  ": its crossdomain.xml grants none of the operator's domains"),
               1u);
-    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(large.nginx.Port()) +
-                           ": no crossdomain.xml (larger than 65536 bytes)"),
+    EXPECT_EQ(log.CountContaining("may not reach 127.0.0.2:" + std::to_string(large.nginx.Port()) +
+                                  ": no crossdomain.xml (larger than 65536 bytes)"),
               1u);
-    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(silent.port) +
-                           ": no crossdomain.xml (no answer in time)"),
+    EXPECT_EQ(log.CountContaining("may not reach 127.0.0.2:" + std::to_string(silent.port) +
+                                  ": no crossdomain.xml (no answer in time)"),
               1u);
-    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.1:" + std::to_string(filePort)), 1u);
+    EXPECT_EQ(log.CountContaining("may not reach 127.0.0.1:" + std::to_string(filePort)), 1u);
     prepare::ShutdownFileService();
-    kolib::SetLogSink(nullptr);
 }
 
 // Run in a process of its own: no operator host lies on this machine, so its inner ranges stay closed.

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/Log.h"
 #include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
@@ -28,6 +27,7 @@
 #include "prepare/SuffixList.h"
 #include "support/FakeMovie.h"
 #include "support/NginxServer.h"
+#include "support/ScopedLogCapture.h"
 #include "support/ScriptedServer.h"
 #include "support/TestSupport.h"
 
@@ -447,14 +447,6 @@ TEST_F(FileServiceTest, NamesAndQueriesInTheDownloadAddress) {
 }
 
 // Downloads the file service started ("gets file" lines), counted from any thread.
-std::atomic<int> g_downloadsStarted{0};
-int CountDownloadsStarted(int, const char* text, size_t length) {
-    if (std::string(text, length).find("gets file same.txt") != std::string::npos) {
-        g_downloadsStarted.fetch_add(1);
-    }
-    return 0;
-}
-
 // Two requests for the same file that is not cached yet, both in flight at once: each gets its own whole
 // reply and the cache ends with one good copy.
 TEST_F(FileServiceTest, TwoRequestsInFlightForTheSameUncachedFile) {
@@ -471,16 +463,15 @@ TEST_F(FileServiceTest, TwoRequestsInFlightForTheSameUncachedFile) {
     });
     ASSERT_TRUE(cdn.Start());
     m_server->SetResourceBase(cdn.Url(""));
-    g_downloadsStarted = 0;
-    kolib::SetLogSink(&CountDownloadsStarted);
+    testing_support::CScopedLogCapture log;
+    const auto downloadsStarted = [&log] { return log.CountContaining("gets file same.txt"); };
     CFakeMovie movie(m_server->LocalPort());
     ASSERT_TRUE(movie.Handshake());
     movie.Send(GetFileRequest(1, "one", "same.txt") + GetFileRequest(2, "two", "same.txt"));
-    for (int i = 0; i < 500 && g_downloadsStarted.load() < 2; ++i) {
+    for (int i = 0; i < 500 && downloadsStarted() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    kolib::SetLogSink(nullptr);
-    EXPECT_EQ(g_downloadsStarted.load(), 2);
+    EXPECT_EQ(downloadsStarted(), 2u);
     release = true;
     std::map<std::string, FileReply> replies;
     for (int i = 0; i < 2; ++i) {

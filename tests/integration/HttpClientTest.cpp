@@ -9,12 +9,12 @@
 #include <mutex>
 #include <thread>
 
-#include "base/Log.h"
 #include "base/file/FileHelpers.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/HeadScramble.h"
 #include "prepare/SuffixList.h"
 #include "support/NginxServer.h"
+#include "support/ScopedLogCapture.h"
 #include "support/ScriptedServer.h"
 #include "support/TestSupport.h"
 
@@ -82,20 +82,6 @@ private:
 };
 
 // Log lines from any thread, while installed.
-std::mutex g_logMutex;
-std::vector<std::string> g_logLines;
-
-int CaptureLog(int level, const char* text, size_t length) {
-    std::lock_guard<std::mutex> guard(g_logMutex);
-    g_logLines.push_back(std::to_string(level) + " " + std::string(text, length));
-    return 0;
-}
-
-std::vector<std::string> LogLines() {
-    std::lock_guard<std::mutex> guard(g_logMutex);
-    return g_logLines;
-}
-
 class HttpClientTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -319,7 +305,7 @@ TEST_F(HttpClientFaultTest, FaultsGiveBadAnswersWithTheirStatusAndText) {
         int status;
         std::string body;
     };
-    kolib::SetLogSink(&CaptureLog);
+    testing_support::CScopedLogCapture log;
     const Case cases[] = {
         {"404 with a body", m_server.Url("404"), http::kHttpGet, false, 404, "not here!"},
         {"body cut short", m_server.Url("cut"), http::kHttpGet, false, 200, std::string(500, 'c')},
@@ -348,8 +334,7 @@ TEST_F(HttpClientFaultTest, FaultsGiveBadAnswersWithTheirStatusAndText) {
             EXPECT_FALSE(kolib::file::FileExists(cache / "saved"));
         }
     }
-    kolib::SetLogSink(nullptr);
-    EXPECT_THAT(LogLines(),
+    EXPECT_THAT(log.Lines(),
                 testing::Contains("3 CCurlHttpClient: unkown request type, only GET and POSt are supported"));
     // The unknown method never reached the server; the fetches that did were GETs.
     for (const RecordedRequest& request : m_server.Requests()) {

@@ -8,9 +8,9 @@
 
 #include "app/SelfUpdater.h"
 #include "app/UpdateSignature.h"
-#include "base/Log.h"
 #include "http/CurlHttpClient.h"
 #include "http/CurlHttpResponse.h"
+#include "support/ScopedLogCapture.h"
 
 namespace {
 
@@ -68,26 +68,20 @@ TEST(RequestRouter, RoutesByTypeAndDropsAnswersWithoutRecipient) {
     app::CRequestRouter::OnHttpResponse(&router, nullptr);  // nothing to route: ignored
 }
 
-std::vector<std::string> g_logged;
-int CollectLog(int /*level*/, const char* text, size_t length) {
-    g_logged.emplace_back(text, length);
-    return 0;
-}
-
 TEST(RequestRouter, AClientThatIsNotRunningTakesNothing) {
     auto client = http::CCurlHttpClient::Create();
     ASSERT_NE(client, nullptr);
     app::CRequestRouter router(client.get());
     CRecordingSink sink;
     router.SetPrepareSink(&sink);
-    g_logged.clear();
-    const kolib::LogSink previous = kolib::GetLogSink();
-    kolib::SetLogSink(&CollectLog);
-    router.SubmitRequest(1, "http://127.0.0.1:1/x");  // not started: refused without harm
-    client->DispatchCompleted();
-    kolib::SetLogSink(previous);
+    std::vector<std::string> logged;
+    {
+        testing_support::CScopedLogCapture log;
+        router.SubmitRequest(1, "http://127.0.0.1:1/x");  // not started: refused without harm
+        client->DispatchCompleted();
+        logged = log.Texts();
+    }
     EXPECT_TRUE(sink.answers.empty());
-    ASSERT_EQ(g_logged.size(), 1u);
-    EXPECT_NE(g_logged[0].find("request 1 for http://127.0.0.1:1/x not taken"), std::string::npos)
-        << g_logged[0];
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("request 1 for http://127.0.0.1:1/x not taken"), std::string::npos) << logged[0];
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "base/Log.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include "app/Startup.h"
 #include "base/file/FileHelpers.h"
 #include "prepare/SuffixList.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TestSupport.h"
 
 using testing_support::CCapturingMessageBox;
@@ -35,12 +34,6 @@ TEST(DataDirectory, BesideTheExecutableOrInHomeWhenOnTheDesktop) {
     EXPECT_TRUE(kolib::file::FileExists(made));
 }
 
-std::vector<std::string> g_startupLog;
-int CollectStartupLog(int /*level*/, const char* text, size_t length) {
-    g_startupLog.emplace_back(text, length);
-    return 0;
-}
-
 TEST(Startup, WindowlessStepsInOrder) {
     CTempDir dir;
     ASSERT_TRUE(kolib::file::CreateDirectoryTree(dir / "bin"));
@@ -58,16 +51,18 @@ TEST(Startup, WindowlessStepsInOrder) {
 
     CCapturingMessageBox box;
     config::LauncherConfig config;
-    g_startupLog.clear();
-    const kolib::LogSink previous = kolib::GetLogSink();
-    kolib::SetLogSink(&CollectStartupLog);
-    const app::StartupState state = app::RunWindowlessStartup(config, environment);
-    kolib::SetLogSink(previous);
+    app::StartupState state;
+    std::vector<std::string> startupLog;
+    {
+        testing_support::CScopedLogCapture log;
+        state = app::RunWindowlessStartup(config, environment);
+        startupLog = log.Texts();
+    }
     ASSERT_TRUE(state.ok);
     // The steps in their order: leftovers first, then the data directory, the front end last.
-    const auto at = [](const std::string& part) {
-        for (size_t i = 0; i < g_startupLog.size(); ++i) {
-            if (g_startupLog[i].find(part) != std::string::npos) {
+    const auto at = [&startupLog](const std::string& part) {
+        for (size_t i = 0; i < startupLog.size(); ++i) {
+            if (startupLog[i].find(part) != std::string::npos) {
                 return static_cast<int>(i);
             }
         }

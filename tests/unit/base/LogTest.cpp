@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -90,4 +91,24 @@ TEST_F(LogTest, ControlCharactersInLoggedTextAreEscaped) {
     kolib::Log(kolib::kLogInfo, "%s\n", std::string(32765, 'x').c_str());
     ASSERT_EQ(g_lines.size(), 1u);
     EXPECT_EQ(g_lines[0].second, std::string(32765, 'x'));
+}
+
+// The helper the other tests capture the log with: it must hand the sink back, or a test's log file
+// would go quiet for every test after it.
+TEST_F(LogTest, ScopedCaptureKeepsLinesAndPutsTheSinkBack) {
+    kolib::SetLogSink(&CollectingSink);
+    {
+        testing_support::CScopedLogCapture log;
+        kolib::Log(kolib::kLogWarning, "seen %d", 1);
+        kolib::Log(kolib::kLogInfo, "seen %d", 2);
+        EXPECT_THAT(log.Lines(), testing::ElementsAre("3 seen 1", "2 seen 2"));
+        EXPECT_THAT(log.Texts(), testing::ElementsAre("seen 1", "seen 2"));
+        EXPECT_EQ(log.CountContaining("seen"), 2u);
+        EXPECT_EQ(log.CountContaining("seen 2"), 1u);
+    }
+    EXPECT_EQ(kolib::GetLogSink(), &CollectingSink);
+    EXPECT_TRUE(g_lines.empty());  // nothing leaked to the sink the capture stood in for
+    kolib::Log(kolib::kLogInfo, "after");
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(g_lines[0].second, "after");
 }

@@ -3,13 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "FolderListing.h"
 #include "PackageWriter.h"
 #include "RecordingHost.h"
-#include "base/Log.h"
 #include "support/CraftedZip.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -89,22 +87,15 @@ TEST_F(ResourceDictionaryTest, MissingFileLeavesTheDictionaryAsItWas) {
     EXPECT_EQ(prepare::LookupChecksum("a"), 1);
 }
 
-std::mutex g_linesMutex;
-std::vector<std::string> g_lines;
-
-int CaptureLine(int level, const char* text, size_t length) {
-    std::lock_guard<std::mutex> guard(g_linesMutex);
-    g_lines.push_back(std::to_string(level) + " " + std::string(text, length));
-    return 0;
-}
-
 TEST_F(ResourceDictionaryTest, LogsItsLoadTime) {
-    g_lines.clear();
-    kolib::SetLogSink(&CaptureLine);
-    ASSERT_TRUE(prepare::LoadDictionary(Write("hashdict.txt", Record("a", 1))));
-    kolib::SetLogSink(nullptr);
-    ASSERT_EQ(g_lines.size(), 1u);
-    EXPECT_THAT(g_lines[0], testing::MatchesRegex("3 [0-9]+ ms"));
+    std::vector<std::string> lines;
+    {
+        testing_support::CScopedLogCapture log;
+        ASSERT_TRUE(prepare::LoadDictionary(Write("hashdict.txt", Record("a", 1))));
+        lines = log.Lines();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], testing::MatchesRegex("3 [0-9]+ ms"));
 }
 
 class InstallDictionaryTest : public ResourceDictionaryTest {
