@@ -6,7 +6,8 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench format format-check layer-check clean
+.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench format format-check layer-check portable-check \
+        clean
 
 all: build
 
@@ -21,7 +22,7 @@ build: deps $(BUILD)/build.ninja
 
 # Unit and integration tests on the normal build, then the core and integration tests again under
 # ASan+UBSan, the threaded ones under TSan, and the fuzz targets for a bounded time.
-test: build format-check layer-check
+test: build format-check layer-check portable-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan test-tsan test-fuzz
 
@@ -56,6 +57,11 @@ format-check: deps
 # Includes follow the layer table in scripts/layers.txt; the window toolkit stays inside platform/.
 layer-check:
 	@python3 scripts/check_layers.py
+
+# The programs need only libraries every desktop has, and no newer glibc or libstdc++ than the table in
+# scripts/portable.txt allows.
+portable-check: build
+	@python3 scripts/check_portable.py $(BUILD)/src/Launcher $(BUILD)/tools/launcher-tool
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

@@ -1,9 +1,8 @@
 #include "prepare/GameParams.h"
 
-#include <tinyxml2.h>
-
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "base/xml/XmlDocument.h"
 
 namespace prepare {
 
@@ -16,16 +15,12 @@ void AppendParameter(std::string& url, const std::string& parameter) {
 
 // The text inside the first child element of `root` named `name`, or nothing when the element is
 // missing or holds no text.
-std::optional<std::string> ChildText(const tinyxml2::XMLElement& root, const char* name) {
-    const tinyxml2::XMLElement* element = root.FirstChildElement(name);
-    if (element == nullptr || element->FirstChild() == nullptr) {
+std::optional<std::string> ChildText(const kolib::CXmlNode& root, const char* name) {
+    const kolib::CXmlNode text = root.FirstChildElement(name).FirstChild();
+    if (!text.IsText() || text.Value().empty()) {
         return std::nullopt;
     }
-    const tinyxml2::XMLText* text = element->FirstChild()->ToText();
-    if (text == nullptr || text->Value() == nullptr || *text->Value() == '\0') {
-        return std::nullopt;
-    }
-    return std::string(text->Value());
+    return text.Value();
 }
 
 std::string WithSlash(const std::string& base) {
@@ -71,19 +66,19 @@ void ApplyGameParams(IPrepareHost& host, const uint8_t* data, size_t length, con
     if (data == nullptr || length == 0) {
         return;
     }
-    tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(data), length) != tinyxml2::XML_SUCCESS) {
-        kolib::Log(kolib::kLogWarning, "game params: the answer is not XML (%s)", document.ErrorStr());
+    kolib::CXmlDocument document;
+    if (!document.Parse(reinterpret_cast<const char*>(data), length)) {
+        kolib::Log(kolib::kLogWarning, "game params: the answer is not XML (%s)", document.Error().c_str());
         return;
     }
-    const tinyxml2::XMLElement* root = document.FirstChildElement("root");
-    if (root == nullptr) {
+    const kolib::CXmlNode root = document.Top().FirstChildElement("root");
+    if (!root) {
         kolib::Log(kolib::kLogWarning, "game params: the answer has no root element");
         return;
     }
-    const std::optional<std::string> flashVars = ChildText(*root, "flashVars");
-    const std::optional<std::string> cdnUrl = ChildText(*root, "cdnUrl");
-    const std::optional<std::string> asynUrl = ChildText(*root, "asynUrl");
+    const std::optional<std::string> flashVars = ChildText(root, "flashVars");
+    const std::optional<std::string> cdnUrl = ChildText(root, "cdnUrl");
+    const std::optional<std::string> asynUrl = ChildText(root, "asynUrl");
     if (!flashVars || !cdnUrl || !asynUrl) {
         kolib::ShowMessage("xml param error", "");
         return;
