@@ -6,8 +6,8 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench format format-check layer-check portable-check \
-        clean
+.PHONY: all deps build test test-asan test-tsan test-fuzz fuzz-long demo bench format format-check layer-check \
+        portable-check clean
 
 all: build
 
@@ -26,9 +26,16 @@ test: build format-check layer-check portable-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan test-tsan test-fuzz
 
-# The parsers of outside input under libFuzzer, each for a bounded time (tests/fuzz/run.sh).
+# The parsers of outside input under libFuzzer (tests/fuzz/run.sh): test-fuzz replays the committed
+# corpus (tests/fuzz/corpus/) in seconds; fuzz-long fuzzes each target for FUZZ_RUNS executions or
+# FUZZ_SECONDS, whichever comes first, and merges what it found into that corpus.
+FUZZ_SECONDS ?= 600
+FUZZ_RUNS    ?= 10000000
 test-fuzz: deps
-	@bash tests/fuzz/run.sh $(BUILD_FUZZ) 20
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) replay
+
+fuzz-long: deps
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) long $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=address \
