@@ -27,8 +27,8 @@ public:
 
     // Character data or a CDATA section.
     bool IsText() const;
-    // An element's name; the text of character data, a CDATA section or a comment; the target and
-    // data of a processing instruction. Empty for an empty node.
+    // An element's name; the text of character data, a CDATA section or a comment (a document type
+    // line is a comment holding what stands between "<!" and ">"). Empty for an empty node.
     const std::string& Value() const;
     // The value of the attribute with exactly this name, or null.
     const std::string* Attribute(std::string_view name) const;
@@ -47,11 +47,13 @@ private:
 //   ignored, and a value holds exactly the bytes of the document (a character reference gives UTF-8);
 // - an ampersand that does not start one of the five predefined entities or a character reference is
 //   an ampersand;
-// - any number of nodes may stand at the top level, after an optional byte-order mark, declaration
-//   and document type line;
+// - any number of nodes may stand at the top level, after an optional byte-order mark and declarations
+//   ("<?...?>", only there); "<!...>" is a node like a comment; an end tag that closes nothing ends the
+//   document, text after the last element that is not blank fails it;
+// - a "]]>" in text and a "<" in an attribute value are characters;
 // - reading stops at a zero byte; elements nest at most kMaxDepth deep.
 // Everything else must be well-formed: unclosed or crossed elements, bad attributes and the like make
-// the whole document fail.
+// the whole document fail, and so does a document of nothing but blanks.
 class CXmlDocument {
 public:
     static constexpr int kMaxDepth = 100;
@@ -67,7 +69,7 @@ private:
     friend class CXmlNode;
     friend class CXmlTreeBuilder;
 
-    enum class Kind { kTop, kElement, kText, kCData, kComment, kInstruction };
+    enum class Kind { kTop, kElement, kText, kCData, kComment };
     struct Node {
         Kind kind;
         std::string value;

@@ -40,26 +40,38 @@ TEST(XmlDocument, ReadsTextTheLenientWay) {
          "\xc3\xa9\xe4\xb8\xad<\xf0\x9f\x98\x80"},
         {"bare ampersands", "<a>uid=1&k=2&</a>", "uid=1&k=2&"},
         {"unknown entity", "<a>&nbsp;x</a>", "&nbsp;x"},
-        {"broken character reference", "<a>&#zz;&#12 ;&#;</a>", "&#zz;&#12 ;&#;"},
+        {"broken character references, then an empty one (zero)", "<a>&#zz;&#12 ;&#;z</a>", "&#zz;&#12 ;"},
         {"CDATA as it stands", "<a><![CDATA[a&amp;b<c>]]></a>", "a&amp;b<c>"},
         {"empty CDATA is a node", "<a><![CDATA[]]></a>", ""},
         {"blanks alone are no node", "<a> \n\t </a>", std::nullopt},
         {"blanks around text kept", "<a> x </a>", " x "},
-        {"line ends made line feeds", "<a>x\r\ny\rz</a>", "x\ny\nz"},
+        {"line ends made line feeds", "<a>x\r\ny\rz\n\rw</a>", "x\ny\nz\nw"},
+        {"ampersand after a decoded entity", "<a>a=1&amp;b=2&c=3</a>", "a=1&b=2&c=3"},
+        {"]]> in text", "<a>x]]>y</a>", "x]]>y"},
+        {"zero reference ends the value", "<a>x&#0;y</a>", "x"},
         {"comment", "<a><!--c&d--></a>", "c&d"},
         {"element's name", "<a> <b>x</b></a>", "b"},
-        {"instruction", "<a><?job run now?></a>", "job run now"},
+        {"document type line as a comment", "<a><!DOCTYPE x></a>", "DOCTYPE x"},
+        {"comment with double hyphens", "<a><!-- x -- y --></a>", " x -- y "},
         {"byte-order mark and declaration", "\xef\xbb\xbf  <?xml version=\"1.0\"?>\n<a>x</a>", "x"},
         {"document type line", "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"a.dtd\"><a>x</a>", "x"},
         {"several top-level nodes", "text<b/><a>x</a><a>y</a>", "x"},
         {"zero byte ends the document", std::string("<a>x</a>\0<<<", 12), "x"},
         {"unclosed element", "<a>x", std::nullopt},
         {"crossed elements", "<a><b>x</a></b>", std::nullopt},
-        {"stray end tag", "<a>x</a></b>", std::nullopt},
         {"duplicate attribute", "<a n=\"1\" n=\"2\">x</a>", std::nullopt},
+        {"attributes without a blank between them", "<a n=\"1\"m='<\t'>x</a>", "x"},
         {"unquoted attribute", "<a n=1>x</a>", std::nullopt},
         {"unclosed declaration", "<?xml version=\"1.0\"<a>x</a>", std::nullopt},
         {"declaration in the middle", "<a>x</a><?xml version=\"1.0\"?>", std::nullopt},
+        {"instruction inside an element", "<a><?job run?>x</a>", std::nullopt},
+        {"blanks alone", " \n\t", std::nullopt},
+        {"end tag that closes nothing ends the document", "<a>x</a></b>junk<<<", "x"},
+        {"malformed end tag that closes nothing", "<a>x</a></>", std::nullopt},
+        {"end tag written as an empty element", "<a></b/>x</a>", "b"},
+        {"blanks inside tags", "< a\fn='1'\v>x</a >", "x"},
+        {"text after the last element", "<a>x</a>y", std::nullopt},
+        {"no name", "<a>x</a><!--c--><1/>", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -69,7 +81,8 @@ TEST(XmlDocument, ReadsTextTheLenientWay) {
 
 TEST(XmlDocument, FindsElementsAndAttributesByExactName) {
     const std::string document =
-        "<top n=\"caf\xe9 &amp; &#233;\" m='2'><x>1</x><X>2</X><x>3</x><y>4</y><x/></top><top/>";
+        "<top n=\"caf\xe9 &amp; &#233;\" m='2'\tl=\"a\tb\nc\" "
+        "\xe9\x81='3'><x>1</x><X>2</X><x>3</x><y>4</y><x/></top><top/>";
     CXmlDocument xml;
     ASSERT_TRUE(xml.Parse(document.data(), document.size())) << xml.Error();
     const CXmlNode top = xml.Top().FirstChildElement("top");
@@ -77,6 +90,10 @@ TEST(XmlDocument, FindsElementsAndAttributesByExactName) {
     ASSERT_NE(top.Attribute("n"), nullptr);
     EXPECT_EQ(*top.Attribute("n"), "caf\xe9 & \xc3\xa9");
     EXPECT_EQ(*top.Attribute("m"), "2");
+    ASSERT_NE(top.Attribute("l"), nullptr);
+    EXPECT_EQ(*top.Attribute("l"), "a\tb\nc");  // tabs and line ends kept, not made blanks
+    ASSERT_NE(top.Attribute("\xe9\x81"), nullptr);
+    EXPECT_EQ(*top.Attribute("\xe9\x81"), "3");
     EXPECT_EQ(top.Attribute("N"), nullptr);
 
     std::string walked;
