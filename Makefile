@@ -6,8 +6,8 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test test-asan test-tsan test-fuzz fuzz-long demo bench format format-check layer-check \
-        portable-check clean
+.PHONY: all deps build test test-asan test-tsan test-fuzz fuzz-long demo bench soak format format-check \
+        layer-check portable-check clean
 
 all: build
 
@@ -54,6 +54,10 @@ demo: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# A long game session (10 minutes; SOAK_MINUTES=N for another length): memory and descriptors over time.
+soak: build
+	@bash bench/soak.sh $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

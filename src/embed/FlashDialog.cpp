@@ -25,8 +25,8 @@ int CFlashDialog::DoModal() {
 }
 
 void CFlashDialog::InitDialog() {
-    const platform::ui::Rect screen = platform::ui::GetScreenArea();
-    const platform::ui::Rect bounds{0, 0, screen.width, screen.height};
+    // The primary monitor's whole rectangle, its origin included.
+    const platform::ui::Rect bounds = platform::ui::GetScreenArea();
     const std::string& title = m_host.GetSettings().title;
     platform::ui::WindowOptions options;
     options.bounds = bounds;
@@ -44,7 +44,8 @@ void CFlashDialog::InitDialog() {
     m_flash->Control().SetPointerFilter([this](platform::flash::CFlashView::PointerEvent event, int button) {
         return FilterPointer(event, button);
     });
-    m_flash->Create(title, true, bounds, this, kLauncherMovieId);
+    const platform::ui::Rect whole{0, 0, bounds.width, bounds.height};
+    m_flash->Create(title, true, whole, this, kLauncherMovieId);
 
     std::vector<uint8_t> movie;
     if (m_host.ReadPackageEntry(kLauncherMovieEntry, movie)) {
@@ -53,7 +54,7 @@ void CFlashDialog::InitDialog() {
             kolib::Log(kolib::kLogWarning, "flash launcher: the movie could not be loaded");
         }
     }
-    m_flash->Control().SetBounds(bounds);
+    m_flash->Control().SetBounds(whole);
 }
 
 bool CFlashDialog::FilterPointer(platform::flash::CFlashView::PointerEvent event, int button) {

@@ -10,6 +10,7 @@ target_sources(launcher_ui PRIVATE
     platform/ui/GtkMessageBox.cpp
     platform/ui/TrayIcon.cpp
     platform/ui/GlobalHotKey.cpp
+    platform/ui/WorkAreaWatch.cpp
     platform/ui/FramedWindow.cpp
     platform/ui/PopupMenu.cpp
     platform/ui/Timer.cpp

@@ -65,11 +65,12 @@ int UpdateDlg::Run() {
 
 bool UpdateDlg::Initialise() {
     m_picture = m_host.LoadPackageImage("config/update.png");
+    // Centred on the primary monitor, wherever that monitor lies among the others.
     const platform::ui::Rect screen = platform::ui::GetScreenArea();
     const int width = m_picture ? m_picture->Width() : 372;
     const int height = m_picture ? m_picture->Height() : 87;
-    const platform::ui::Rect bounds{std::max(0, (screen.width - width) / 2),
-                                    std::max(0, (screen.height - height) / 2), width, height};
+    const platform::ui::Point corner = platform::ui::CentreInAreaFromCorner(screen, width, height);
+    const platform::ui::Rect bounds{corner.x, corner.y, width, height};
     platform::ui::WindowOptions options;
     options.bounds = bounds;
     options.title = m_settings.title;
@@ -195,7 +196,7 @@ bool UpdateDlg::OnMouseFilter(const platform::ui::MouseEvent& event) {
 
 void UpdateDlg::OnMouseDown(const platform::ui::MouseEvent& event) {
     if (event.button == 1) {
-        BeginProgramDrag(event);
+        BeginMoveDrag(event);
     }
 }
 

@@ -9,7 +9,9 @@ bool CStandardDialog::Create(platform::ui::CTopWindow* parent, const platform::u
     options.bounds = bounds;
     options.transparent = true;
     options.taskbarEntry = false;
-    options.owner = parent;
+    // Laid over the picture window inside its native window: one window to the window manager, so the
+    // controls stay on the picture wherever it is moved, stacked or minimised.
+    options.overlayOf = parent;
     if (!CreateWindow(options)) {
         return false;
     }
@@ -19,28 +21,6 @@ bool CStandardDialog::Create(platform::ui::CTopWindow* parent, const platform::u
     }
     UpdateShape();
     return true;
-}
-
-void CStandardDialog::OnMoved(int x, int y) {
-    if (m_parent == nullptr || !m_parent->IsCreated() || !m_parent->IsShown()) {
-        return;
-    }
-    const platform::ui::Rect owner = m_parent->GetBounds();
-    if (owner.x != x || owner.y != y) {
-        Move(owner.x, owner.y);
-    }
-}
-
-void CStandardDialog::OnMinimisedChanged(bool minimised) {
-    if (m_parent == nullptr || !m_parent->IsCreated() || !m_parent->IsShown() ||
-        m_parent->IsMinimised() == minimised) {
-        return;
-    }
-    if (minimised) {
-        m_parent->Minimise();
-    } else {
-        m_parent->Restore();
-    }
 }
 
 void CStandardDialog::CloseParent() {

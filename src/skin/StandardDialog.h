@@ -6,9 +6,10 @@ namespace skin {
 
 class CTranslucentDialog;
 
-// The companion of a picture window: a see-through window laid exactly over it that carries the
+// The companion of a picture window: a see-through layer laid exactly over it that carries the
 // controls. Only its controls and what it paints itself are seen and hit; everywhere else the picture
-// window beneath shows and takes the clicks. Closing it closes the pair.
+// beneath shows and takes the clicks. Closing it closes the pair. The layer lives inside the picture
+// window's native window, so the pair moves, stacks and minimises as one.
 class CStandardDialog : public platform::ui::CTopWindow {
 public:
     CStandardDialog() = default;
@@ -32,11 +33,6 @@ protected:
     virtual bool OnInitDialog() { return true; }
     // The window system's close of the companion is a cancel.
     void OnClose() override { OnCancel(); }
-    // The companion stays where its owner window is, whoever moved it.
-    // The window manager may minimise the companion on its own (it has the focus after a click in a
-    // page): the picture goes with it, and comes back with it.
-    void OnMinimisedChanged(bool minimised) override;
-    void OnMoved(int x, int y) override;
 
 private:
     void CloseParent();

@@ -150,10 +150,6 @@ void CTranslucentDialog::OnRenderRequest(IRenderChild* /*child*/) {
 void CTranslucentDialog::OnMoved(int x, int y) {
     if (m_companion) {
         m_companion->Move(x, y);
-        // A window manager may raise the picture window when it is dragged: the companion stays on top.
-        if (m_companion->IsShown()) {
-            m_companion->Raise();
-        }
     }
 }
 
@@ -163,39 +159,11 @@ void CTranslucentDialog::OnResized(int width, int height) {
     }
 }
 
-void CTranslucentDialog::OnShown() {
-    // A window manager may have placed the companion on its own while the picture window was not yet on
-    // screen: lay it over the picture again.
-    if (m_companion) {
-        const Rect bounds = GetBounds();
-        m_companion->Move(bounds.x, bounds.y);
-    }
-}
-
-void CTranslucentDialog::OnMinimisedChanged(bool minimised) {
-    if (!m_companion || !m_companion->IsShown()) {
-        return;
-    }
-    if (minimised) {
-        m_companion->Minimise();
-    } else {
-        m_companion->Restore();
-        m_companion->Raise();
-    }
-}
-
-void CTranslucentDialog::OnActivated() {
-    if (m_companion && m_companion->IsShown()) {
-        m_companion->Raise();
-    }
-}
-
 void CTranslucentDialog::OnMouseDown(const platform::ui::MouseEvent& event) {
+    // A press on the picture where no control lies moves the pair; the window manager carries out the
+    // move, so it works where a program may not place its windows.
     if (m_dragByBackground && event.button == 1) {
-        BeginProgramDrag(event);
-    }
-    if (m_companion && m_companion->IsShown()) {
-        m_companion->Raise();
+        BeginMoveDrag(event);
     }
 }
 

@@ -52,10 +52,6 @@ protected:
     void OnMoved(int x, int y) override;
     void OnResized(int width, int height) override;
     void OnMouseDown(const platform::ui::MouseEvent& event) override;
-    void OnShown() override;
-    // The companion is minimised, brought back and raised with the picture window.
-    void OnMinimisedChanged(bool minimised) override;
-    void OnActivated() override;
 
 private:
     std::unique_ptr<platform::ui::CImage> m_background;

@@ -96,6 +96,7 @@ CGameDialog::CGameDialog(IGameHost& host)
       m_state(CTitleBarButtons(ButtonTypes(m_plans))) {}
 
 CGameDialog::~CGameDialog() {
+    m_workAreaWatch.Stop();
     m_attention.Stop();
     m_hotKey.Unregister();
     if (m_tray) {
@@ -127,6 +128,7 @@ bool CGameDialog::Create() {
     m_showTitle = true;
     m_autostart = ReadAutostartMirror(AutostartMirror());
     m_initialised = true;
+    m_workAreaWatch.Start([this] { OnWorkAreaChanged(); });
     Maximise();
     CallMovie(embed::BuildInitGameParamsCall(m_host.GetGameParams()));
     return true;
@@ -300,10 +302,14 @@ void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at,
     keys.shift = state.shift;
     keys.ctrl = state.ctrl;
     if (m_drag.MouseMove({at.x, at.y}, keys, m_state.State(), m_edges.TitleStripHeight())) {
-        // The grab point stays under the pointer: place the window from the pointer's screen position,
-        // which does not depend on moves the window system has not carried out yet.
+        // The window manager moves the window from here on, holding it where the button went down: the
+        // one kind of move every window system carries out (Wayland compositors ignore a program's own).
         const platform::ui::Point grab = m_drag.GrabPoint();
-        Move(at.rootX - grab.x, at.rootY - grab.y);
+        platform::ui::MouseEvent press = at;
+        press.button = 1;
+        press.rootX = GetBounds().x + grab.x;
+        press.rootY = GetBounds().y + grab.y;
+        BeginMoveDrag(press);
     }
 }
 
@@ -315,7 +321,9 @@ void CGameDialog::OnDoubleClick(const platform::ui::MouseEvent& event) {
 }
 
 bool CGameDialog::OnRightButton(bool down, const platform::ui::MouseEvent& event) {
-    if (const auto report = CGameInputFilter::RightButtonReport(down, {event.rootX, event.rootY})) {
+    const Rect primary = platform::ui::GetScreenArea();
+    if (const auto report =
+            CGameInputFilter::RightButtonReport(down, {event.rootX, event.rootY}, {primary.x, primary.y})) {
         CallMovie(*report);
     }
     return true;  // the movie's own menu never opens
@@ -441,13 +449,30 @@ void CGameDialog::ToggleAutostart() {
     m_autostart = windows::ToggleAutostart(m_autostart, files);
 }
 
+void CGameDialog::OnWorkAreaChanged() {
+    const Rect fresh = platform::ui::GetWorkArea();
+    if (fresh == m_workArea) {
+        return;
+    }
+    kolib::Log(kolib::kLogInfo, "game window: work area now %dx%d at %d,%d", fresh.width, fresh.height,
+               fresh.x, fresh.y);
+    m_workArea = fresh;
+    // A maximised window keeps covering the work area as panels come and go.
+    if (m_initialised && m_state.IsMaximised() && !m_state.IsFullScreen()) {
+        Maximise();
+    }
+}
+
 void CGameDialog::Maximise() {
+    // Panels and monitors may have changed since the window was made.
+    m_workArea = platform::ui::GetWorkArea();
     Place(m_state.Maximise(GetBounds(), m_workArea));
     ApplyButtonVisibility();
     LayoutChildren();
 }
 
 void CGameDialog::Restore() {
+    m_workArea = platform::ui::GetWorkArea();
     Place(m_state.Restore(m_workArea, m_settings.minGameWidth, m_settings.minGameHeight));
     ApplyButtonVisibility();
     LayoutChildren();
@@ -468,6 +493,7 @@ void CGameDialog::EnterFullScreen() {
 }
 
 void CGameDialog::LeaveFullScreen() {
+    m_workArea = platform::ui::GetWorkArea();
     const CGameDisplayState::LeaveFullScreenMoves moves =
         m_state.LeaveFullScreen(m_workArea, m_settings.minGameWidth, m_settings.minGameHeight);
     SetFullScreen(false);

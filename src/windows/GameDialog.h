@@ -11,6 +11,7 @@
 #include "platform/ui/GlobalHotKey.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TrayIcon.h"
+#include "platform/ui/WorkAreaWatch.h"
 #include "skin/SkinButton.h"
 #include "windows/GameDisplayState.h"
 #include "windows/GameHost.h"
@@ -51,6 +52,8 @@ public:
     void EnterFullScreen();
     void LeaveFullScreen();
     void LayoutChildren();
+    // Reads the work area afresh; a maximised window is laid over the new one.
+    void OnWorkAreaChanged();
     skin::CxSkinButton* FindButtonByType(int type);
 
     // The movie's calls (control 170) and fscommands (ignored).
@@ -105,6 +108,7 @@ private:
     CGameInputFilter m_input;
     CTitleDrag m_drag;
     platform::ui::Rect m_workArea;
+    platform::ui::CWorkAreaWatch m_workAreaWatch;
     bool m_initialised = false;
     bool m_autostart = false;
     platform::ui::CGlobalHotKey m_hotKey;

@@ -28,9 +28,10 @@ KeyDecision CGameInputFilter::KeyDown(const platform::ui::KeyEvent& key, uint32_
     return decision;
 }
 
-std::optional<std::string> CGameInputFilter::RightButtonReport(bool down, platform::ui::Point screen) {
+std::optional<std::string> CGameInputFilter::RightButtonReport(bool down, platform::ui::Point root,
+                                                               platform::ui::Point primaryOrigin) {
     return embed::BuildPointerReport(down ? embed::kReportRightButtonDown : embed::kReportRightButtonUp,
-                                     screen.x, screen.y);
+                                     root.x - primaryOrigin.x, root.y - primaryOrigin.y);
 }
 
 }  // namespace windows

@@ -40,10 +40,13 @@ public:
     void KeyUp() { m_lastFunctionKey = 0; }
     uint32_t LastFunctionKeyTime() const { return m_lastFunctionKey; }
 
-    // A right button press (`down`) or release anywhere in the window, the movie included, at screen
-    // point `screen`. The window always consumes it, so the movie's own menu never opens; the answer is
-    // the report to send, none when y is negative.
-    static std::optional<std::string> RightButtonReport(bool down, platform::ui::Point screen);
+    // A right button press (`down`) or release anywhere in the window, the movie included, at point
+    // `root` of the whole desktop. The movie is told screen coordinates whose origin is the primary
+    // monitor's top-left corner (`primaryOrigin` on the desktop), as a single-screen system has them. The
+    // window always consumes the button, so the movie's own menu never opens; the answer is the report to
+    // send, none when the point lies above the primary monitor's top.
+    static std::optional<std::string> RightButtonReport(bool down, platform::ui::Point root,
+                                                        platform::ui::Point primaryOrigin);
 
 private:
     bool m_reporting = false;

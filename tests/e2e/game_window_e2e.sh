@@ -140,6 +140,14 @@ check "restore button shown while maximised" test "$(pixel "$p" 1228 36)" = "D0B
 check "hidden link button hidden" test "$(pixel "$p" 1098 36)" = "2F3F5F"
 check "movie fills the interior" test "$(pixel "$p" 640 900)" = "1D2A44"
 
+# A panel that grows, and shrinks again: the maximised window follows the work area.
+sed -i 's|<top>30</top>|<top>80</top>|' "$work/openbox.xml"
+openbox --reconfigure
+check "a maximised window follows a smaller work area" wait_geometry "0 80 1280 944"
+sed -i 's|<top>80</top>|<top>30</top>|' "$work/openbox.xml"
+openbox --reconfigure
+check "and a larger one" wait_geometry "0 30 1280 994"
+
 # Movie commands from the demo game's buttons.
 click_stage $title_button
 check "command 6 sets the title" wait_log "game window: title E2E Game-Level "

@@ -197,38 +197,28 @@ xdotool mouseup 1
 for _ in $(seq 50); do [ -s "$opened" ] && break; sleep 0.1; done
 check "link button opened its address" grep -qx "http://127.0.0.1:$port/opened?a=1&b=2" "$opened"
 
-# Minimise: the pair leaves the screen.
+# The picture and its controls are one window to the window manager: nothing it does can split them.
+check "the launcher is one window" test "$(visible_windows)" = 1
+launcher_id="$(xdotool search --onlyvisible --name '^E2E Launcher$' | head -1)"
+xdotool mousemove $((wx + 400)) $((wy + 300)) click 1
+sleep 0.3
+check "a click in the page activates the launcher window itself" test "$(xdotool getactivewindow)" = "$launcher_id"
+check "the launcher has its taskbar entry" sh -c "! xprop -id $launcher_id _NET_WM_STATE | grep -q SKIP_TASKBAR"
+
+# Minimise: the launcher leaves the screen, and comes back whole.
 xdotool mousemove $((wx + 572)) $((wy + 36)) click 1
 for _ in $(seq 30); do [ "$(visible_windows)" = 0 ] && break; sleep 0.1; done
 shot 05-minimised.png
-check "minimise hides both windows" test "$(visible_windows)" = 0
-# Bringing back the picture window (the one with a taskbar entry) brings back its companion.
-for id in $(xdotool search --name '^E2E Launcher$'); do
-    xprop -id "$id" _NET_WM_STATE | grep -q SKIP_TASKBAR || xdotool windowactivate "$id" 2>/dev/null || true
-done
-for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
+check "minimise hides the launcher" test "$(visible_windows)" = 0
+xdotool windowactivate "$launcher_id" 2>/dev/null || true
+for _ in $(seq 30); do [ "$(visible_windows)" = 1 ] && break; sleep 0.1; done
 sleep 0.5
-check "restoring the picture window restores the pair" test "$(visible_windows)" = 2
+check "restoring brings the launcher back" test "$(visible_windows)" = 1
 window_origin
-
-# The window manager minimises the focused window: after a click in the page that is the companion. The
-# picture goes with it, and both come back together.
-xdotool mousemove $((wx + 400)) $((wy + 300)) click 1
-sleep 0.3
-companion="$(xdotool getactivewindow)"
-xdotool windowminimize "$companion"
-for _ in $(seq 30); do [ "$(visible_windows)" = 0 ] && break; sleep 0.1; done
-check "minimising the companion minimises the pair" test "$(visible_windows)" = 0
-for id in $(xdotool search --name '^E2E Launcher$'); do
-    xprop -id "$id" _NET_WM_STATE | grep -q SKIP_TASKBAR || xdotool windowactivate "$id" 2>/dev/null || true
-done
-for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
-check "and the pair comes back as one" test "$(visible_windows)" = 2
-sizes="$(for id in $(xdotool search --onlyvisible --name '^E2E Launcher$'); do
-    xwininfo -id "$id" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}'
-done | sort -u | tr '\n' ' ')"
-check "one size for the pair, page shown or not ($sizes)" test "$sizes" = "640x440 "
-window_origin
+shot 05-restored.png
+check "restored with its page" test "$(pixel "$shots/05-restored.png" $((wx + 400)) $((wy + 300)))" = "F0E0C0"
+sizes="$(xwininfo -id "$launcher_id" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h}')"
+check "the window is the picture's size ($sizes)" test "$sizes" = "640x440"
 
 # Close asks first; Cancel is the default and keeps the launcher.
 xdotool mousemove $((wx + 604)) $((wy + 36)) click 1
@@ -264,27 +254,24 @@ check "no compositor: companion lets the picture show between controls" \
 # Along the rounded corner only desktop and panel colours show: no dark fringe of faint edge pixels.
 dark="$(convert "$p7" -crop 44x44+$wx+$wy -colorspace Gray -fx 'u<0.12?1:0' -format '%[fx:round(mean*w*h)]' info:)"
 check "no compositor: no dark pixels along the rounded edge ($dark)" test "$dark" = 0
-# Dragging the picture moves both windows, during the drag as well as after it.
-pair_positions() {
-    for id in $(xdotool search --onlyvisible --name '^E2E Launcher$'); do
-        xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=' | tr '\n' ' '
-        echo
-    done | sort -u
+# Dragging the picture moves the launcher with the pointer, during the drag as well as after it.
+launcher_position() {
+    xdotool search --onlyvisible --name '^E2E Launcher$' | head -1 | xargs -r xdotool getwindowgeometry --shell |
+        grep -E '^(X|Y)=' | tr '\n' ' '
 }
 xdotool mousemove $((wx + 30)) $((wy + 100)) mousedown 1 mousemove $((wx + 55)) $((wy + 120)) sleep 0.1 \
     mousemove $((wx + 80)) $((wy + 140)) sleep 0.5
-during="$(pair_positions)"
+during="$(launcher_position)"
 say "during the drag: $during"
-check "during the drag the pair stays together at the pointer" \
-    test "$(echo "$during" | wc -l)" = 1 -a "$during" = "X=$((wx + 50)) Y=$((wy + 40)) "
+check "during the drag the launcher stays at the pointer" test "$during" = "X=$((wx + 50)) Y=$((wy + 40)) "
 xdotool mousemove $((wx + 130)) $((wy + 180)) sleep 0.3 mouseup 1
 for _ in $(seq 30); do
-    positions="$(pair_positions)"
-    [ "$positions" = "X=$((wx + 100)) Y=$((wy + 80)) " ] && break
+    position="$(launcher_position)"
+    [ "$position" = "X=$((wx + 100)) Y=$((wy + 80)) " ] && break
     sleep 0.1
 done
-say "after the drag: $positions"
-check "drag moved the pair together" test "$(echo "$positions" | wc -l)" = 1 -a "$positions" = "X=$((wx + 100)) Y=$((wy + 80)) "
+say "after the drag: $position"
+check "drag moved the launcher" test "$position" = "X=$((wx + 100)) Y=$((wy + 80)) "
 window_origin
 shot 08-dragged.png
 # F5 in the page reloads it.
@@ -314,8 +301,8 @@ kill "$client_pid" 2>/dev/null || true
 # Without a tray the icon cannot be seen: the launcher shows itself instead.
 start_client "$work/run3-no-tray.log" /autorun
 check "hidden start without a tray: the window shows instead" wait_log "no tray shows the icon" 10
-for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
-check "hidden start without a tray: both windows visible" test "$(visible_windows)" = 2
+for _ in $(seq 30); do [ "$(visible_windows)" = 1 ] && break; sleep 0.1; done
+check "hidden start without a tray: the launcher visible" test "$(visible_windows)" = 1
 kill "$client_pid" 2>/dev/null || true
 wait_gone "$client_pid" 5 || true
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
@@ -337,8 +324,8 @@ check "hidden start: nothing shown" test "$(visible_windows)" = 0
 check "hidden start: state logged" grep -q "start hidden 1" "$log"
 check "hidden start: icon shown by the tray" tray_icon_centre
 xdotool mousemove "$tx" "$ty" click 1
-for _ in $(seq 30); do [ "$(visible_windows)" = 2 ] && break; sleep 0.1; done
-check "tray click shows the launcher" test "$(visible_windows)" = 2
+for _ in $(seq 30); do [ "$(visible_windows)" = 1 ] && break; sleep 0.1; done
+check "tray click shows the launcher" test "$(visible_windows)" = 1
 check "tray click removes the icon" wait_log "tray icon removed" 5
 sleep 0.5
 shot 10-from-tray.png

@@ -7,6 +7,12 @@ Point CentreInArea(const Rect& area, int outerWidth, int outerHeight) {
     return Point{area.x + (area.width - outerWidth) / 2, area.y + (area.height - outerHeight) / 2};
 }
 
+Point CentreInAreaFromCorner(const Rect& area, int outerWidth, int outerHeight) {
+    const int left = (area.width - outerWidth) / 2;
+    const int top = (area.height - outerHeight) / 2;
+    return Point{area.x + (left < 0 ? 0 : left), area.y + (top < 0 ? 0 : top)};
+}
+
 std::vector<Rect> OpaqueRuns(const unsigned char* alpha, int width, int height, int threshold) {
     std::vector<Rect> runs;
     for (int row = 0; row < height; ++row) {

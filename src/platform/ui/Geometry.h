@@ -27,6 +27,10 @@ struct Point {
 // The top-left corner that centres an outer size in an area. The halves are integer divisions that keep
 // their sign, so a window larger than the area starts above and left of it.
 Point CentreInArea(const Rect& area, int outerWidth, int outerHeight);
+// The same centring, but a window larger than the area starts at the area's top-left corner: the
+// offsets within the area are never negative. The area's own origin counts (a monitor need not start at
+// 0,0).
+Point CentreInAreaFromCorner(const Rect& area, int outerWidth, int outerHeight);
 
 // The runs of a picture's rows whose alpha is above `threshold`, one rectangle of height 1 per maximal
 // run, from the top row down. `alpha` holds width * height values, row after row.

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "base/Log.h"
 #include "platform/ui/Image.h"
 
 namespace platform::ui {
@@ -14,7 +15,32 @@ constexpr Rect kFallbackWorkArea{0, 0, 1024, 768};
 }  // namespace
 
 bool InitToolkit(int* argc, char*** argv) {
-    return gtk_init_check(argc, argv) != FALSE;
+    // X11 first, wherever an X display can be opened (Xwayland runs in GNOME's, KDE's and sway's Wayland
+    // sessions): only there may a program place its windows, shape them for input and grab a global key,
+    // which the launcher, the loading window and the game window rely on. Native Wayland is the fallback
+    // for sessions without X; GDK_BACKEND still chooses when the user sets it.
+    gdk_set_allowed_backends("x11,wayland,*");
+    if (gtk_init_check(argc, argv) == FALSE) {
+        return false;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    const char* kind = display != nullptr ? G_OBJECT_TYPE_NAME(display) : "none";
+    if (IsNativeWayland()) {
+        kolib::Log(kolib::kLogWarning,
+                   "toolkit: native Wayland (%s, no X display): windows are placed by the compositor, "
+                   "and no global key can be grabbed",
+                   kind);
+    } else {
+        kolib::Log(kolib::kLogInfo, "toolkit: %s%s", kind,
+                   g_getenv("WAYLAND_DISPLAY") != nullptr ? " (Xwayland in a Wayland session)" : "");
+    }
+    return true;
+}
+
+bool IsNativeWayland() {
+    GdkDisplay* display = gdk_display_get_default();
+    // The Wayland display type is named without including GDK's Wayland header.
+    return display != nullptr && g_str_has_prefix(G_OBJECT_TYPE_NAME(display), "GdkWayland");
 }
 
 namespace {

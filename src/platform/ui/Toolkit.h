@@ -10,7 +10,10 @@ class CImage;
 // screen, the pointer, the event queue.
 
 // Prepares the window toolkit; false when there is no display to show windows on.
+// Prefers the X11 backend whenever an X display can be opened.
 bool InitToolkit(int* argc, char*** argv);
+// Whether the windows run on native Wayland, where a program cannot place its windows or grab keys.
+bool IsNativeWayland();
 // The primary screen, panels included.
 Rect GetScreenArea();
 // The work area of the primary monitor (the screen less panels).

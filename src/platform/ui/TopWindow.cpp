@@ -80,12 +80,16 @@ bool CTopWindow::CreateWindow(const WindowOptions& options) {
     if (m_window != nullptr) {
         return true;
     }
+    if (options.overlayOf != nullptr) {
+        return CreateOverlay(options);
+    }
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (m_window == nullptr) {
         return false;
     }
     m_transparent = options.transparent;
     m_bounds = options.bounds;
+    m_title = options.title;
     GtkWindow* window = GTK_WINDOW(m_window);
     gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_decorated(window, FALSE);
@@ -97,12 +101,7 @@ bool CTopWindow::CreateWindow(const WindowOptions& options) {
             gtk_widget_set_visual(m_window, visual);
         }
     }
-    if (options.owner != nullptr && options.owner->m_window != nullptr) {
-        gtk_window_set_transient_for(window, GTK_WINDOW(options.owner->m_window));
-        m_owner = options.owner;
-        m_owner->m_owned.push_back(this);
-    }
-    if (!options.taskbarEntry || options.owner != nullptr) {
+    if (!options.taskbarEntry) {
         gtk_window_set_skip_taskbar_hint(window, TRUE);
         gtk_window_set_skip_pager_hint(window, TRUE);
     }
@@ -125,10 +124,38 @@ bool CTopWindow::CreateWindow(const WindowOptions& options) {
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnWindowStateSignal), this);
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(OnFocusInSignal), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(OnDestroySignal), this);
-    g_signal_connect(m_window, "motion-notify-event", G_CALLBACK(OnDragMotionSignal), this);
-    g_signal_connect(m_window, "button-release-event", G_CALLBACK(OnDragReleaseSignal), this);
     gtk_widget_realize(m_window);
     return true;
+}
+
+bool CTopWindow::CreateOverlay(const WindowOptions& options) {
+    CTopWindow* host = options.overlayOf;
+    if (host->m_fixed == nullptr || host->m_host != nullptr) {
+        return false;
+    }
+    m_host = host;
+    m_host->m_overlays.push_back(this);
+    m_transparent = true;
+    m_bounds = host->GetBounds();
+    m_title = options.title;
+    // The overlay's surface has no native window of its own: it draws into the host's and covers it
+    // whole, so its controls sit at the same coordinates as on the host.
+    m_window = GTK_WIDGET(g_object_new(control_surface_get_type(), nullptr));
+    m_fixed = m_window;
+    gtk_widget_set_size_request(m_window, std::max(1, options.bounds.width),
+                                std::max(1, options.bounds.height));
+    gtk_fixed_put(GTK_FIXED(host->m_fixed), m_window, 0, 0);
+    g_signal_connect(m_window, "draw", G_CALLBACK(OnOverlayDrawSignal), this);
+    g_signal_connect(m_window, "destroy", G_CALLBACK(OnDestroySignal), this);
+    return true;
+}
+
+int CTopWindow::OnOverlayDrawSignal(GtkWidget* /*widget*/, cairo_t* cr, CTopWindow* self) {
+    // The host has drawn its background already; the overlay only adds what it paints itself.
+    cairo_save(cr);
+    self->OnPaint(cr);
+    cairo_restore(cr);
+    return FALSE;  // the controls are drawn next
 }
 
 void CTopWindow::DestroyWindow() {
@@ -140,20 +167,25 @@ void CTopWindow::DestroyWindow() {
         g_object_unref(m_filterGesture);
         m_filterGesture = nullptr;
     }
-    if (m_owner != nullptr) {
-        std::erase(m_owner->m_owned, this);
-        m_owner = nullptr;
+    if (m_host != nullptr) {
+        std::erase(m_host->m_overlays, this);
     }
-    for (CTopWindow* owned : m_owned) {
-        owned->m_owner = nullptr;
+    for (CTopWindow* overlay : m_overlays) {
+        // The overlay's surface goes with this window's widgets.
+        overlay->m_host = nullptr;
     }
-    m_owned.clear();
+    m_overlays.clear();
     if (m_window != nullptr) {
         GtkWidget* window = m_window;
         g_signal_handlers_disconnect_by_data(window, this);
         m_window = nullptr;
         m_fixed = nullptr;
         gtk_widget_destroy(window);
+    }
+    if (m_host != nullptr) {
+        CTopWindow* host = m_host;
+        m_host = nullptr;
+        host->ApplyShape();
     }
 }
 
@@ -164,14 +196,14 @@ void CTopWindow::OnDestroySignal(GtkWidget* /*widget*/, CTopWindow* self) {
 }
 
 void CTopWindow::SetTitle(const std::string& title) {
-    if (m_window != nullptr) {
+    m_title = title;
+    if (m_window != nullptr && m_host == nullptr) {
         gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
     }
 }
 
 std::string CTopWindow::GetTitle() const {
-    const char* title = m_window != nullptr ? gtk_window_get_title(GTK_WINDOW(m_window)) : nullptr;
-    return title != nullptr ? title : "";
+    return m_title;
 }
 
 void CTopWindow::Move(int x, int y) {
@@ -181,6 +213,9 @@ void CTopWindow::Move(int x, int y) {
     const bool moved = x != m_bounds.x || y != m_bounds.y;
     m_bounds.x = x;
     m_bounds.y = y;
+    if (m_host != nullptr) {
+        return;  // an overlay is where its host is
+    }
     gtk_window_move(GTK_WINDOW(m_window), x, y);
     if (moved) {
         OnMoved(x, y);
@@ -195,7 +230,9 @@ void CTopWindow::Resize(int width, int height) {
     m_bounds.width = width;
     m_bounds.height = height;
     gtk_widget_set_size_request(m_window, std::max(1, width), std::max(1, height));
-    gtk_window_resize(GTK_WINDOW(m_window), std::max(1, width), std::max(1, height));
+    if (m_host == nullptr) {
+        gtk_window_resize(GTK_WINDOW(m_window), std::max(1, width), std::max(1, height));
+    }
     if (resized) {
         OnResized(width, height);
     }
@@ -205,50 +242,59 @@ void CTopWindow::Show() {
     if (m_window == nullptr || !OnBeforeShow()) {
         return;
     }
+    if (m_host != nullptr) {
+        gtk_widget_show(m_window);
+        m_host->ApplyShape();
+        OnShown();
+        return;
+    }
     // A window that was minimised comes back as well.
     gtk_window_move(GTK_WINDOW(m_window), m_bounds.x, m_bounds.y);
     gtk_widget_show(m_window);
     gtk_window_deiconify(GTK_WINDOW(m_window));
     ApplyShape();
-    // Owned windows stay above their owner even where no window manager keeps them there.
-    for (CTopWindow* owned : m_owned) {
-        if (owned->IsShown()) {
-            owned->Raise();
-        }
-    }
     OnShown();
 }
 
 void CTopWindow::Raise() {
-    if (m_window != nullptr && gtk_widget_get_realized(m_window)) {
-        gdk_window_raise(gtk_widget_get_window(m_window));
+    GtkWidget* native = Widget();
+    if (native != nullptr && gtk_widget_get_realized(native)) {
+        gdk_window_raise(gtk_widget_get_window(native));
     }
 }
 
 void CTopWindow::Hide() {
-    if (m_window != nullptr) {
-        gtk_widget_hide(m_window);
+    if (m_window == nullptr) {
+        return;
+    }
+    gtk_widget_hide(m_window);
+    if (m_host != nullptr) {
+        m_host->ApplyShape();
     }
 }
 
 bool CTopWindow::IsShown() const {
-    return m_window != nullptr && gtk_widget_get_visible(m_window);
+    if (m_window == nullptr || !gtk_widget_get_visible(m_window)) {
+        return false;
+    }
+    return m_host == nullptr || m_host->IsShown();
 }
 
 void CTopWindow::Minimise() {
-    if (m_window != nullptr) {
-        gtk_window_iconify(GTK_WINDOW(m_window));
+    if (GtkWidget* native = Widget()) {
+        gtk_window_iconify(GTK_WINDOW(native));
     }
 }
 
 void CTopWindow::Restore() {
-    if (m_window != nullptr) {
-        gtk_window_deiconify(GTK_WINDOW(m_window));
+    if (GtkWidget* native = Widget()) {
+        gtk_window_deiconify(GTK_WINDOW(native));
     }
 }
 
 bool CTopWindow::IsMinimised() const {
-    GdkWindow* window = m_window != nullptr ? gtk_widget_get_window(m_window) : nullptr;
+    GtkWidget* native = Widget();
+    GdkWindow* window = native != nullptr ? gtk_widget_get_window(native) : nullptr;
     return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
@@ -280,7 +326,7 @@ void CTopWindow::EndModal(int result) {
 }
 
 void CTopWindow::EnableMouseFilter() {
-    if (m_window == nullptr || m_filterGesture != nullptr) {
+    if (m_window == nullptr || m_host != nullptr || m_filterGesture != nullptr) {
         return;
     }
     // A gesture in the capture phase of the top-level window runs before any child handles the press.
@@ -314,35 +360,9 @@ void CTopWindow::OnFilterPressed(void* gesture, int /*presses*/, double x, doubl
 }
 
 void CTopWindow::BeginMoveDrag(const MouseEvent& press) {
-    if (m_window != nullptr) {
-        gtk_window_begin_move_drag(GTK_WINDOW(m_window), press.button, press.rootX, press.rootY, press.time);
+    if (GtkWidget* native = Widget()) {
+        gtk_window_begin_move_drag(GTK_WINDOW(native), press.button, press.rootX, press.rootY, press.time);
     }
-}
-
-void CTopWindow::BeginProgramDrag(const MouseEvent& press) {
-    if (m_window != nullptr && press.button == 1) {
-        m_dragging = true;
-        m_dragGrab = Point{press.rootX - m_bounds.x, press.rootY - m_bounds.y};
-    }
-}
-
-int CTopWindow::OnDragMotionSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
-    const auto* motion = static_cast<GdkEventMotion*>(event);
-    if (!self->m_dragging || (motion->state & GDK_BUTTON1_MASK) == 0) {
-        self->m_dragging = false;
-        return FALSE;
-    }
-    // From the pointer's screen position: moves the window system has not carried out yet do not count.
-    self->Move(static_cast<int>(motion->x_root) - self->m_dragGrab.x,
-               static_cast<int>(motion->y_root) - self->m_dragGrab.y);
-    return TRUE;
-}
-
-int CTopWindow::OnDragReleaseSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
-    if (static_cast<GdkEventButton*>(event)->button == 1) {
-        self->m_dragging = false;
-    }
-    return FALSE;
 }
 
 void CTopWindow::SetPicture(const CImage* picture) {
@@ -377,20 +397,38 @@ void CTopWindow::UpdateShape() {
     Invalidate();
 }
 
+void CTopWindow::CollectOverlayAreas(std::vector<Rect>& areas) const {
+    for (const CControl* control : m_controls) {
+        control->CollectShownAreas(areas);
+    }
+    CollectPaintedAreas(areas);
+}
+
 void CTopWindow::ApplyShape() {
+    if (m_host != nullptr) {
+        m_host->ApplyShape();
+        return;
+    }
     if (m_window == nullptr || !gtk_widget_get_realized(m_window)) {
         return;
     }
     cairo_region_t* region = nullptr;
     const bool composited = IsScreenComposited();
+    // What the overlays show is part of the window wherever it lies.
+    std::vector<Rect> overlayAreas;
+    for (const CTopWindow* overlay : m_overlays) {
+        if (overlay->m_window != nullptr && gtk_widget_get_visible(overlay->m_window)) {
+            overlay->CollectOverlayAreas(overlayAreas);
+        }
+    }
     if (m_picture != nullptr && m_pictureRegion != nullptr) {
         region = cairo_region_copy(composited ? m_pictureRegion : m_pictureSolidRegion);
+        cairo_region_t* shown = RegionFromRects(overlayAreas);
+        cairo_region_union(region, shown);
+        cairo_region_destroy(shown);
     } else if (m_transparent) {
-        std::vector<Rect> areas;
-        for (const CControl* control : m_controls) {
-            control->CollectShownAreas(areas);
-        }
-        CollectPaintedAreas(areas);
+        std::vector<Rect> areas = std::move(overlayAreas);
+        CollectOverlayAreas(areas);
         region = RegionFromRects(areas);
     }
     gtk_widget_input_shape_combine_region(m_window, region);
@@ -431,6 +469,17 @@ int CTopWindow::OnDrawSignal(GtkWidget* /*widget*/, cairo_t* cr, CTopWindow* sel
     return FALSE;  // the children are drawn next
 }
 
+CTopWindow* CTopWindow::KeyTarget() const {
+    GtkWidget* focus = m_window != nullptr ? gtk_window_get_focus(GTK_WINDOW(m_window)) : nullptr;
+    for (CTopWindow* overlay : m_overlays) {
+        if (focus != nullptr && overlay->m_window != nullptr &&
+            (focus == overlay->m_window || gtk_widget_is_ancestor(focus, overlay->m_window))) {
+            return overlay;
+        }
+    }
+    return const_cast<CTopWindow*>(this);
+}
+
 int CTopWindow::OnKeySignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {
     const auto* key = static_cast<GdkEventKey*>(event);
     KeyEvent translated;
@@ -438,7 +487,8 @@ int CTopWindow::OnKeySignal(GtkWidget* /*widget*/, void* event, CTopWindow* self
     translated.ctrl = (key->state & GDK_CONTROL_MASK) != 0;
     translated.shift = (key->state & GDK_SHIFT_MASK) != 0;
     translated.alt = (key->state & GDK_MOD1_MASK) != 0;
-    return self->OnKeyDown(translated) ? TRUE : FALSE;
+    // A key belongs to the window whose control has the focus, as if the overlay were a window of its own.
+    return self->KeyTarget()->OnKeyDown(translated) ? TRUE : FALSE;
 }
 
 int CTopWindow::OnButtonSignal(GtkWidget* /*widget*/, void* event, CTopWindow* self) {

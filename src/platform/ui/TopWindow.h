@@ -37,9 +37,13 @@ struct WindowOptions {
     // Per-pixel transparency: the window starts see-through and shows only what it paints. Where the
     // screen has no compositor, a shape cuts away what is not painted.
     bool transparent = false;
-    // Own entry in the taskbar (an owned window never has one).
+    // Own entry in the taskbar (an overlay never has one).
     bool taskbarEntry = true;
-    CTopWindow* owner = nullptr;  // kept above its owner, minimised and closed with the pair's logic
+    // Lays the window over `overlayOf`, inside that window's native window, instead of making a window of
+    // its own: to the window system the two are one window, so no window manager can place, stack or
+    // minimise them apart. The overlay carries controls and paints over its host; the host's shape takes
+    // in what the overlay shows. Moving, minimising and raising an overlay act on its host.
+    CTopWindow* overlayOf = nullptr;
 };
 
 // A top-level window of the client: created hidden, placed in pixels, shown, hidden, minimised, run
@@ -91,12 +95,10 @@ public:
     // Lets OnMouseFilter see every press before the controls do.
     void EnableMouseFilter();
 
-    // Starts the window system's move of the window, following the pointer from a press.
+    // Starts the window manager's interactive move of the window, following the pointer from a press (or
+    // from a motion while the button is held). It is the one way to move a window that every window system
+    // honours: Wayland compositors ignore a program's own moves, and some X11 managers undo them.
     void BeginMoveDrag(const MouseEvent& press);
-    // Moves the window with the pointer from a left press until the button goes up, by the program: the
-    // window (and, through OnMoved, whatever follows it) moves with every pointer motion under any window
-    // manager, not only where the manager reports its moves live.
-    void BeginProgramDrag(const MouseEvent& press);
 
     // The whole window content is `picture` (not owned; null removes it); repaints and reshapes.
     void SetPicture(const CImage* picture);
@@ -115,6 +117,8 @@ public:
 
     // Puts the window above its siblings.
     void Raise();
+    // Whether the window is laid over another one (WindowOptions::overlayOf) rather than being its own.
+    bool IsOverlay() const { return m_host != nullptr; }
 
 protected:
     virtual void OnPaint(cairo_t* /*cr*/) {}
@@ -152,18 +156,24 @@ private:
     static int OnFocusInSignal(GtkWidget* widget, void* event, CTopWindow* self);
     static void OnFilterPressed(void* gesture, int presses, double x, double y, CTopWindow* self);
     static void OnDestroySignal(GtkWidget* widget, CTopWindow* self);
-    static int OnDragMotionSignal(GtkWidget* widget, void* event, CTopWindow* self);
-    static int OnDragReleaseSignal(GtkWidget* widget, void* event, CTopWindow* self);
+    static int OnOverlayDrawSignal(GtkWidget* widget, cairo_t* cr, CTopWindow* self);
+    bool CreateOverlay(const WindowOptions& options);
     void ApplyShape();
+    // The window that receives a key: the overlay holding the focused control, else this one.
+    CTopWindow* KeyTarget() const;
+    // The shown and clickable areas of a window without a picture (its controls and painted areas).
+    void CollectOverlayAreas(std::vector<Rect>& areas) const;
 
     // The native window and the surface its controls are placed on, for the platform classes that work
     // on them directly; the rest of the program only sees this class.
     friend class CControl;
     friend class CFramedWindow;
     friend bool AskOkCancel(CTopWindow* owner, const std::string& text, const std::string& caption);
-    GtkWidget* Widget() const { return m_window; }
+    // The native top-level window (the host's for an overlay).
+    GtkWidget* Widget() const { return m_host != nullptr ? m_host->Widget() : m_window; }
     GtkWidget* Container() const { return m_fixed; }
 
+    // A top-level window's GtkWindow, or an overlay's own surface inside its host.
     GtkWidget* m_window = nullptr;
     GtkWidget* m_fixed = nullptr;
     GMainLoop* m_loop = nullptr;
@@ -173,13 +183,12 @@ private:
     cairo_region_t* m_pictureSolidRegion = nullptr;  // those of at least half alpha
     Rect m_bounds;
     bool m_transparent = false;
-    bool m_dragging = false;
-    Point m_dragGrab;  // where the pointer holds the window, in window coordinates
+    std::string m_title;
     bool m_modalEnded = false;
     int m_modalResult = 0;
     std::vector<CControl*> m_controls;
-    CTopWindow* m_owner = nullptr;
-    std::vector<CTopWindow*> m_owned;  // windows created with this one as owner: kept above it
+    CTopWindow* m_host = nullptr;         // the window this one is laid over, if any
+    std::vector<CTopWindow*> m_overlays;  // windows laid over this one
 };
 
 }  // namespace platform::ui

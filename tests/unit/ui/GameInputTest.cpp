@@ -74,16 +74,29 @@ TEST(GameInputFilter, TheIntervalSurvivesTheTickWrapping) {
 }
 
 TEST(GameInputFilter, RightButtonIsReportedUnlessAboveTheScreen) {
-    const auto down = CGameInputFilter::RightButtonReport(true, {640, 300});
+    const auto down = CGameInputFilter::RightButtonReport(true, {640, 300}, {0, 0});
     ASSERT_TRUE(down.has_value());
     EXPECT_EQ(*down,
               "<invoke name=\"ClientCallJs\"><arguments><string>2</string><string>640</string>"
               "<string>300</string></arguments></invoke>");
-    const auto up = CGameInputFilter::RightButtonReport(false, {-20, 0});
+    const auto up = CGameInputFilter::RightButtonReport(false, {-20, 0}, {0, 0});
     ASSERT_TRUE(up.has_value());
     EXPECT_NE(up->find("<string>3</string><string>-20</string><string>0</string>"), std::string::npos);
-    EXPECT_EQ(CGameInputFilter::RightButtonReport(true, {640, -5}), std::nullopt);
-    EXPECT_EQ(CGameInputFilter::RightButtonReport(false, {640, -5}), std::nullopt);
+    EXPECT_EQ(CGameInputFilter::RightButtonReport(true, {640, -5}, {0, 0}), std::nullopt);
+    EXPECT_EQ(CGameInputFilter::RightButtonReport(false, {640, -5}, {0, 0}), std::nullopt);
+}
+
+TEST(GameInputFilter, RightButtonIsReportedFromThePrimaryMonitorsCorner) {
+    // The primary monitor lies right of and below another one.
+    const platform::ui::Point primary{1280, 200};
+    const auto onPrimary = CGameInputFilter::RightButtonReport(true, {1300, 250}, primary);
+    ASSERT_TRUE(onPrimary.has_value());
+    EXPECT_NE(onPrimary->find("<string>2</string><string>20</string><string>50</string>"), std::string::npos);
+    const auto leftOfIt = CGameInputFilter::RightButtonReport(false, {100, 600}, primary);
+    ASSERT_TRUE(leftOfIt.has_value());
+    EXPECT_NE(leftOfIt->find("<string>3</string><string>-1180</string><string>400</string>"),
+              std::string::npos);
+    EXPECT_EQ(CGameInputFilter::RightButtonReport(true, {1300, 150}, primary), std::nullopt);  // above it
 }
 
 TEST(TitleDrag, LeftButtonAloneDragsANormalWindowByTheStrip) {

@@ -25,6 +25,25 @@ TEST(Geometry, CentringKeepsTheSignOfTheHalves) {
     }
 }
 
+TEST(Geometry, CentringFromTheCornerNeverStartsOutsideTheArea) {
+    struct Case {
+        Rect area;
+        int width, height;
+        Point expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 1280, 1024}, 372, 87, {454, 468}},
+        {{1280, 200, 1024, 768}, 372, 87, {1606, 540}},   // a primary monitor right of and below another
+        {{-1024, 0, 1024, 768}, 373, 88, {-699, 340}},    // left of the origin
+        {{1280, 200, 800, 600}, 1000, 700, {1280, 200}},  // larger: pinned to the monitor's corner
+        {{0, 0, 800, 600}, 1000, 500, {0, 50}},           // each axis on its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area.x);
+        EXPECT_EQ(platform::ui::CentreInAreaFromCorner(c.area, c.width, c.height), c.expected);
+    }
+}
+
 TEST(Geometry, OpaqueRunsSkipFullyTransparentPixels) {
     const unsigned char alpha[] = {0, 255, 1, 0,  //
                                    0, 0,   0, 0,  //

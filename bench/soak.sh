@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Hours of play, shortened: the whole flow (launcher page, loading window, game window) with a game movie
+# that asks the file service for a file every 50 ms, cache hits and CDN downloads mixed (part of the cache
+# is removed every minute), some names the CDN does not have, and the CDN restarted once half-way. Every
+# 10 s it samples the proportional memory (PSS) of all the client's processes and the client's open
+# descriptors; at the end it prints the memory slope and the descriptors over time, and fails when memory
+# grows faster than 1 MiB per minute or the descriptors grow.
+# Usage: soak.sh BUILD_DIR [MINUTES]   (default 10 minutes; SOAK_MINUTES works too; SOAK_INTERVAL=0 lets
+# the movie play without asking for files, to tell the player's own cost from the file traffic's)
+set -euo pipefail
+
+build="$(cd "${1:-build}" && pwd)"
+minutes="${2:-${SOAK_MINUTES:-10}}"
+launcher_bin="$build/src/Launcher"
+tool_bin="$build/tools/launcher-tool"
+demo="$(cd "$(dirname "$0")/../demo" && pwd)"
+shots="$build/soak"
+mkdir -p "$shots"
+source "$(dirname "$0")/../tests/e2e/e2e_lib.sh"
+
+# --- the deployment: the demo site, a CDN of 400 files of 1-64 KB, eight of them lost ---------------------
+start_desktop
+site="$work/site"
+cp -r "$demo/site" "$site"
+start_nginx "$site" '
+        location = /gameheader { default_type text/xml; }
+        location = /notice { return 200 "ok"; }'
+file_port=$((port + 1))
+count=400
+missing=8
+resources="$work/resources"
+mkdir -p "$resources/soak"
+for i in $(seq 0 $((count - 1))); do
+    head -c $((1024 + (i * 7919) % 64512)) /dev/urandom >"$resources/soak/f$(printf %04d "$i").bin"
+done
+for i in $(seq 0 $((missing - 1))); do
+    head -c 4096 /dev/urandom >"$resources/soak/lost$(printf %02d "$i").bin"
+done
+haxe -cp "$(dirname "$0")/soak" -main SoakGame -swf "$work/soak.swf" -swf-version 11 \
+    -swf-header 400:300:30:203040 >/dev/null
+"$tool_bin" cdn --resources "$resources" --frame "$work/soak.swf" --out "$site/cdn" --key DemoGameFrameKey >/dev/null
+rm "$site"/cdn/soak/lost*.bin
+sed -i "s/18080/$port/g; s/18090/$file_port/g" "$site/index.html"
+sed -i "s/18080/$port/g; s|<flashVars>.*</flashVars>|<flashVars>port=$file_port\&amp;count=$count\&amp;missing=$missing\&amp;interval=${SOAK_INTERVAL:-50}</flashVars>|" \
+    "$site/gameheader"
+pkg="$work/package"
+cp -r "$demo/config" "$pkg"
+sed -i "s/18080/$port/g; s/^connectPort=18090/connectPort=$file_port/" "$pkg/config/cg.txt"
+client="$work/bin/Launcher"
+mkdir -p "$work/bin"
+"$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$client" >/dev/null
+
+# --- the player starts the game ---------------------------------------------------------------------------
+log="$work/client.log"
+LAUNCHER_LOG="$log" "$client" >"$log.out" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+wait_log "first page complete" 60 || { say "the launcher page never completed"; exit 1; }
+# "Play now" in the centred launcher's web area.
+xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.2 click 1
+wait_log "movie command 5 | soak started" 120 || { say "the soak movie never started"; tail "$log"; exit 1; }
+say "soak for $minutes minutes"
+
+# The client's processes: the program and every process it started (the web engine's).
+client_processes() {
+    local all queue pid
+    all="$(ps -e -o pid=,ppid=)"
+    queue=("$client_pid")
+    while [ ${#queue[@]} -gt 0 ]; do
+        pid="${queue[0]}"
+        queue=("${queue[@]:1}")
+        echo "$pid"
+        queue+=($(awk -v p="$pid" '$2 == p {print $1}' <<<"$all"))
+    done
+}
+# PSS in KiB: all the client's processes, then the program itself, the web engine's page processes and
+# its network process.
+pss_kib() {
+    local total=0 ui=0 web=0 net=0 pid value name
+    for pid in $(client_processes); do
+        value="$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)"
+        value=${value:-0}
+        name="$(cat "/proc/$pid/comm" 2>/dev/null || true)"
+        total=$((total + value))
+        case "$name" in
+            WebKitWebProces*) web=$((web + value)) ;;
+            WebKitNetworkPr*) net=$((net + value)) ;;
+            *) [ "$pid" = "$client_pid" ] && ui=$((ui + value)) ;;
+        esac
+    done
+    echo "$total $ui $web $net"
+}
+descriptors() { ls "/proc/$client_pid/fd" 2>/dev/null | wc -l; }
+
+samples="$work/samples.txt"
+: >"$samples"
+start=$(date +%s)
+end=$((start + minutes * 60))
+restarted=0
+last_trim=$start
+while [ "$(date +%s)" -lt "$end" ]; do
+    kill -0 "$client_pid" 2>/dev/null || { say "the client ended during the soak"; exit 1; }
+    now=$(date +%s)
+    read -r total ui web net <<<"$(pss_kib)"
+    printf '%d %d %d %d %d %d\n' $((now - start)) "$total" "$(descriptors)" "$ui" "$web" "$net" >>"$samples"
+    # Every minute a third of the cached files go: the next asks for them are CDN downloads again.
+    if [ $((now - last_trim)) -ge 60 ]; then
+        find "$work/bin" -path '*soak*' -name 'f*.bin' 2>/dev/null | awk 'NR % 3 == 0' | xargs -r rm -f
+        last_trim=$now
+    fi
+    # Half-way the CDN goes away for five seconds and comes back.
+    if [ "$restarted" = 0 ] && [ $((now - start)) -ge $((minutes * 30)) ]; then
+        say "CDN restarted"
+        kill "$(cat "$nginx_pid_file")"
+        sleep 5
+        nginx -c "$work/nginx.conf" -e "$work/nginx-error.log"
+        restarted=1
+    fi
+    sleep 10
+done
+grep "soak sent" "$log" | tail -1 | sed 's/^.*| /e2e: the movie: /'
+grep -q "soak socket closed\|soak socket error" "$log" && { say "the movie lost its connection"; exit 1; }
+
+# --- the verdict: the memory slope after the first fifth of the run, the descriptors over time -------------
+awk -v warm=$((minutes * 12)) '
+    { t[NR] = $1; m[NR] = $2 / 1024; f[NR] = $3; u[NR] = $4 / 1024; w[NR] = $5 / 1024; k[NR] = $6 / 1024 }
+    END {
+        n = 0
+        for (i = 1; i <= NR; i++) if (t[i] >= warm) { n++; sx += t[i]; sy += m[i]; sxx += t[i] * t[i]; sxy += t[i] * m[i]; if (!first) first = i }
+        slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) * 60 : 0
+        printf "soak: PSS %.0f MiB at the start of the measure, %.0f MiB at the end, slope %.2f MiB/min\n", m[first], m[NR], slope
+        printf "soak: by process kind, start -> end (MiB): program %.0f -> %.0f, web pages %.0f -> %.0f, network %.0f -> %.0f\n",
+            u[first], u[NR], w[first], w[NR], k[first], k[NR]
+        line = "soak: descriptors:"
+        for (i = 1; i <= NR; i += 6) line = line " " f[i] "@" int(t[i] / 60) "m"
+        print line " " f[NR] "@end"
+        grew = f[NR] > f[first]
+        if (slope > 1.0) print "soak: FAIL - memory grows by more than 1 MiB a minute"
+        if (grew) print "soak: FAIL - descriptors grew from " f[first] " to " f[NR]
+        exit (slope > 1.0 || grew) ? 1 : 0
+    }' "$samples"

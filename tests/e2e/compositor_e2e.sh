@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# The client on a real desktop compositor, as players have it today: GNOME's mutter, started headless by
+# the test in a Wayland session of its own (a private session bus, Xwayland, two virtual monitors with the
+# primary one, 1280x1024, right of a 1024x768 one and 100 pixels lower),
+# the real Launcher on its default backend choice with WAYLAND_DISPLAY set, the demo operator's package,
+# site and game, and the compositor's own pointer driven through its RemoteDesktop API.
+# Usage: compositor_e2e.sh LAUNCHER LAUNCHER_TOOL DEMO_MOVIE LAUNCHER_MOVIE OUTPUT_DIR
+set -euo pipefail
+
+if [ "${1:-}" != "--inside" ]; then
+    launcher_bin="$1"
+    tool_bin="$2"
+    movie="$3"
+    launcher_movie="$4"
+    shots="$5"
+    demo="$(cd "$(dirname "$0")/../../demo" && pwd)"
+    mkdir -p "$shots"
+    rm -f "$shots"/*.png
+    source "$(dirname "$0")/e2e_lib.sh"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+    export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset DISPLAY WAYLAND_DISPLAY GDK_BACKEND
+
+    site="$work/site"
+    cp -r "$demo/site" "$site"
+    start_nginx "$site" '
+        location = /gameheader { default_type text/xml; }
+        location = /notice { return 200 "ok"; }'
+    file_port=$((port + 1))
+    sed -i "s/18080/$port/g; s/18090/$file_port/g" "$site/gameheader" "$site/index.html"
+    "$tool_bin" cdn --resources "$demo/game/resources" --frame "$movie" --out "$site/cdn" --key DemoGameFrameKey >/dev/null
+    pkg="$work/package"
+    cp -r "$demo/config" "$pkg"
+    sed -i "s/18080/$port/g; s/^connectPort=18090/connectPort=$file_port/" "$pkg/config/cg.txt"
+    mkdir -p "$work/bin"
+    "$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$work/bin/Launcher" >/dev/null
+    # A second operator whose front end is the Flash launcher.
+    flash_pkg="$work/flash-package"
+    mkdir -p "$flash_pkg/config" "$work/flash-bin"
+    cp "$launcher_movie" "$flash_pkg/config/launcher.swf"
+    convert -size 400x300 xc:'#c0a020' "$flash_pkg/config/main1.png"
+    printf "[global]\ntitle=E2E Flash\nBoPlaySwf=1\nspid=e2e_flash\nlinkCount=1\n[link1]\nurl=http://127.0.0.1:9/\n" >"$flash_pkg/config/cg.txt"
+    "$tool_bin" pack --exe "$launcher_bin" --config "$flash_pkg" --out "$work/flash-bin/Launcher" >/dev/null
+
+    # The compositor runs the rest of this script as its child, which is how it hands over its displays.
+    say "mutter, headless, Wayland with Xwayland"
+    set +e
+    LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --headless --wayland --wayland-display="wl-e2e-$$" \
+        --virtual-monitor 1280x1024 --virtual-monitor 1024x768 -- bash "$0" --inside "$work" "$shots" "$(dirname "$0")" \
+        >"$work/mutter.out" 2>&1
+    result=$?
+    set -e
+    grep '^e2e:' "$work/mutter.out" || true
+    if [ "$result" != 0 ] && ! grep -q '^e2e: .* passed, 0 failed' "$work/mutter.out"; then
+        say "compositor output:"
+        grep -v '^e2e:' "$work/mutter.out" | tail -30
+        exit 1
+    fi
+    grep -q '^e2e: .* passed, 0 failed' "$work/mutter.out"
+    exit
+fi
+
+# --- inside the compositor's session ------------------------------------------------------------------------
+work="$2"
+shots="$3"
+here="$4"
+client="$work/bin/Launcher"
+failures=0
+passes=0
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
+say() { echo "e2e: $*"; }
+check() {
+    local name="$1"
+    shift
+    if "$@"; then
+        say "ok   - $name"
+        passes=$((passes + 1))
+    else
+        say "FAIL - $name"
+        failures=$((failures + 1))
+    fi
+}
+wait_log() {
+    local pattern="$1" limit="${2:-20}" i
+    for ((i = 0; i < limit * 10; i++)); do
+        grep -q -- "$pattern" "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+pointer() { /usr/bin/python3 "$here/mutter_input.py" "$@"; }
+say "Wayland display $WAYLAND_DISPLAY, Xwayland $DISPLAY"
+# Windows by title, as the X server sees them (the client runs on Xwayland, its X11 backend).
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+geometry() {  # geometry ID: "X Y W H" on the screen
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+wait_window() {  # wait_window TITLE SECONDS: the one visible window of that title, in $win
+    local i
+    for ((i = 0; i < ${2:-20} * 10; i++)); do
+        win="$(windows_named "$1" | head -1)"
+        [ -n "$win" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+shot() { import -display "$DISPLAY" -window "$1" "$shots/$2" 2>/dev/null || true; }
+pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6; }
+
+read -r px py pw ph <<<"$(/usr/bin/python3 "$here/mutter_monitors.py" 1024 100)"
+for _ in $(seq 50); do xrandr --listmonitors | grep -q "+$px+$py" && break; sleep 0.1; done
+say "primary monitor ${pw}x$ph at $px,$py: $(xrandr --listmonitors | tr '\n' ' ')"
+
+log="$work/client.log"
+LAUNCHER_LOG="$log" "$client" >"$log.out" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+
+# --- the launcher: one window, centred, moved by a drag --------------------------------------------------
+check "the launcher page completes" wait_log "launcher: first page complete" 60
+check "the client chose the X11 backend" grep -q "toolkit: GdkX11Display (Xwayland in a Wayland session)" "$log"
+wait_window "Demo Game" 10 || true
+check "the launcher is one window" test "$(windows_named "Demo Game" | wc -l)" = 1
+read -r lx ly lw lh <<<"$(geometry "$win")"
+say "launcher at $lx,$ly size ${lw}x$lh"
+check "the launcher is centred on the primary monitor" \
+    test "$lx,$ly,$lw,$lh" = "$((px + (pw - 640) / 2)),$((py + (ph - 440) / 2)),640,440"
+# The web engine paints the page a moment after it completed.
+for _ in $(seq 40); do
+    shot "$win" 01-launcher.png
+    [ "$(pixel "$shots/01-launcher.png" 300 300)" = "F4EFE2" ] && break
+    sleep 0.5
+done
+check "the page shows inside the launcher" test "$(pixel "$shots/01-launcher.png" 300 300)" = "F4EFE2"
+check "the picture shows around it" test "$(pixel "$shots/01-launcher.png" 300 420)" != "F4EFE2"
+# Drag by the picture's top strip (no control there): the compositor moves the window.
+pointer move $((lx + 300)) $((ly + 20)) down sleep 0.2 by 20 10 sleep 0.1 by 60 40 sleep 0.1 by 20 10 sleep 0.3 up
+sleep 0.5
+read -r dx dy _ _ <<<"$(geometry "$win")"
+say "after the drag: $dx,$dy"
+check "a drag moves the launcher with the pointer" test "$dx,$dy" = "$((lx + 100)),$((ly + 60))"
+
+# --- Play: the loading window, then the game window ----------------------------------------------------
+pointer move $((dx + 20 + 70)) $((dy + 56 + 78)) sleep 0.2 down up
+check "the game link starts the loading window" wait_log "game flow: loading window" 15
+if wait_window "Demo Game" 10; then
+    read -r ux uy uw uh <<<"$(geometry "$win")"
+    say "loading window at $ux,$uy size ${uw}x$uh"
+    check "the loading window is centred on the primary monitor" \
+        test "$ux,$uy" = "$((px + (pw - uw) / 2)),$((py + (ph - uh) / 2))"
+    shot "$win" 02-loading.png
+fi
+check "the game window opens on the game frame" wait_log "flash control 170: movie 1 started" 120
+sleep 2
+win="$(windows_named "Demo Game" | head -1)"
+read -r gx gy gw gh <<<"$(geometry "$win")"
+say "game window at $gx,$gy size ${gw}x$gh"
+check "the game window is maximised over the primary monitor" test "$gx,$gy,$gw,$gh" = "$px,$py,$pw,$ph"
+shot "$win" 03-game.png
+# The movie hears of right clicks in screen coordinates from the primary monitor's top-left corner.
+pointer move $((px + 700)) $((py + 600)) sleep 0.2 right
+check "a right click is reported from the primary monitor's corner" \
+    wait_log "movie command 5 | right button down at 700,600" 10
+
+# --- the boss key with no tray: the window is minimised, and comes back ------------------------------------
+pointer move $((px + pw - 106 + 10)) $((py + 4 + 10)) sleep 0.2 down up
+check "the boss key minimises when no tray shows an icon" wait_log "no tray shows the icon; minimising" 10
+for _ in $(seq 30); do [ -z "$(windows_named "Demo Game")" ] && break; sleep 0.1; done
+check "the game window left the screen" test -z "$(windows_named "Demo Game")"
+xdotool windowactivate "$win" 2>/dev/null || true
+for _ in $(seq 50); do [ -n "$(windows_named "Demo Game")" ] && break; sleep 0.1; done
+check "the game window comes back" test -n "$(windows_named "Demo Game")"
+sleep 1
+shot "$win" 04-back.png
+check "no toolkit criticals or warnings" bash -c "! grep -E 'Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL' '$log.out'"
+
+kill "$client_pid" 2>/dev/null || true
+sleep 0.5
+
+# --- the Flash launcher covers the primary monitor ------------------------------------------------------------
+log="$work/flash.log"
+LAUNCHER_LOG="$log" "$work/flash-bin/Launcher" >"$log.out" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+if wait_window "E2E Flash" 60; then
+    check "the Flash launcher covers the primary monitor" test "$(geometry "$win")" = "$px $py $pw $ph"
+else
+    check "the Flash launcher shows" false
+fi
+kill "$client_pid" 2>/dev/null || true
+sleep 0.5
+
+# --- native Wayland, as in a session without X: the launcher still shows, and says what it cannot do ----------
+log="$work/wayland.log"
+GDK_BACKEND=wayland LAUNCHER_LOG="$log" "$client" >"$log.out" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+check "native Wayland: the launcher page completes" wait_log "launcher: first page complete" 60
+check "native Wayland: what it cannot do is logged" grep -q "toolkit: native Wayland" "$log"
+check "native Wayland: no window of the client on X" test -z "$(windows_named "Demo Game")"
+sleep 1
+check "native Wayland: no toolkit criticals or warnings" \
+    bash -c "! grep -E 'Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL' '$log.out'"
+kill "$client_pid" 2>/dev/null || true
+say "screenshots in $shots"
+say "$passes passed, $failures failed"
+[ "$failures" = 0 ]
