@@ -128,7 +128,7 @@ for target in "${targets[@]}"; do
     rm -rf "$corpus"
     mv "$merged" "$corpus"
     line="${target}: ${executions:-?} executions in ${elapsed}s; corpus $(find "$corpus" -type f | wc -l) inputs,"
-    line+=" $(du -sk "$corpus" | cut -f1) KiB"
+    line+=" $(($(du -sb "$corpus" | cut -f1) / 1024)) KiB"
     echo "$line" | tee -a "$summary"
 done
 echo "fuzz: summary in $summary"
