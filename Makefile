@@ -21,7 +21,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Unit and integration tests on the normal build, then the core and integration tests again under
-# ASan+UBSan, the threaded ones under TSan, and the fuzz targets for a bounded time.
+# ASan+UBSan, the threaded ones under TSan, and the fuzz targets over their committed corpus.
 test: build format-check layer-check portable-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan test-tsan test-fuzz
