@@ -51,6 +51,10 @@ if ! nginx -c "$out/nginx.conf" -e "$out/nginx-error.log"; then
     exit 1
 fi
 
+# The operator's check of the deployment, as a client will meet it (a failed check does not stop the demo).
+echo "demo: launcher-tool doctor $out/Launcher --deep"
+"$build/tools/launcher-tool" doctor "$out/Launcher" --deep || echo "demo: the doctor found faults (above)"
+
 cat <<TEXT
 demo: the packed client is $out/Launcher (its settings as the client reads them: $out/settings.json)
 demo: the demo site is served from $here/site on http://127.0.0.1:$port/

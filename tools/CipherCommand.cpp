@@ -27,13 +27,6 @@ const char* const kDecipherHelp =
 namespace {
 
 // True when the bytes start as a Flash movie does: uncompressed, zlib- or LZMA-compressed.
-bool IsSwfHeader(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 3 || bytes[1] != 'W' || bytes[2] != 'S') {
-        return false;
-    }
-    return bytes[0] == 'F' || bytes[0] == 'C' || bytes[0] == 'Z';
-}
-
 int RunTransform(const std::vector<std::string>& arguments, const char* name, const char* help,
                  bool encipher) {
     CCommandLine options;
@@ -82,7 +75,7 @@ int RunTransform(const std::vector<std::string>& arguments, const char* name, co
     }
     std::printf("%s %s: %zu bytes written to %s\n", encipher ? "enciphered" : "deciphered", input.c_str(),
                 out.size(), output.c_str());
-    if (!encipher && !IsSwfHeader(out)) {
+    if (!encipher && !embed::IsMovieHeader(out.data(), out.size())) {
         // Deciphering cannot tell a wrong key from a right one; a movie's signature can.
         std::fprintf(stderr,
                      "launcher-tool decipher: warning: %s is not a SWF movie (no FWS, CWS or ZWS header); "

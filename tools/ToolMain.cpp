@@ -7,6 +7,7 @@
 #include "CdnCommand.h"
 #include "CipherCommand.h"
 #include "CommandLine.h"
+#include "DoctorCommand.h"
 #include "PackCommand.h"
 #include "ServeCommand.h"
 #include "SettingsCommand.h"
@@ -28,6 +29,7 @@ const char* const kUsage =
     "  serve     run the client's local file service on its own, against a CDN\n"
     "  keygen    make the Ed25519 key pair that update builds are signed with\n"
     "  verify    check the update signature of an executable\n"
+    "  doctor    check a deployment (package, pages, game parameters, CDN, update) as a client meets it\n"
     "\n"
     "launcher-tool COMMAND --help describes one command.\n";
 
@@ -41,6 +43,7 @@ constexpr Command kCommands[] = {
     {"cdn", &tools::RunCdnCommand},           {"encipher", &tools::RunEncipherCommand},
     {"decipher", &tools::RunDecipherCommand}, {"serve", &tools::RunServeCommand},
     {"keygen", &tools::RunKeygenCommand},     {"verify", &tools::RunVerifyCommand},
+    {"doctor", &tools::RunDoctorCommand},
 };
 
 }  // namespace

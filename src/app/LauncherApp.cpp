@@ -4,13 +4,16 @@
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "embed/FlashDialog.h"
+#include "embed/OperatorAddresses.h"
 #include "embed/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
+#include "platform/flash/ReachGate.h"
 #include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
 #include "prepare/FileService.h"
+#include "prepare/IPrepareHost.h"
 #include "prepare/UpdateDlg.h"
 #include "windows/GameDialog.h"
 #include "windows/LauncherTranslucentDlg.h"
@@ -61,6 +64,10 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
     }
     m_dataDirectory = state.dataDirectory;
     m_decision = state.decision;
+    // The movies' HTTP reaches the hosts the operator's settings name freely.
+    for (const std::string& address : embed::OperatorAddressesOf(m_config.GetSettings())) {
+        platform::flash::AddOperatorAddress(address);
+    }
     m_startHidden = state.decision.startHidden;
     if (!DecodePackagePicture(kLauncherPictureEntry, state.launcherPicture, m_launcherPicture, true)) {
         return false;
@@ -83,6 +90,9 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
 }
 
 void LauncherApp::SubmitRequest(int type, const std::string& url) {
+    if (type == prepare::kRequestNotice) {
+        platform::flash::AddOperatorAddress(url);  // the game parameters' asynUrl
+    }
     if (m_router) {
         m_router->SubmitRequest(type, url);
     }
@@ -122,6 +132,7 @@ int LauncherApp::ShowLauncher() {
 
 void LauncherApp::SetGameAddress(const std::string& address) {
     m_gameAddress = address;
+    platform::flash::AddOperatorAddress(address);
     kolib::Log(kolib::kLogInfo, "game address: %s", address.c_str());
 }
 
@@ -163,6 +174,7 @@ int LauncherApp::RunGameFlow() {
 
 void LauncherApp::SetCdnAddress(const std::string& address) {
     m_cdnAddress = address;
+    platform::flash::AddOperatorAddress(address);
     // A running file service downloads from the new address from now on.
     prepare::SetFileServiceResourceBase(address);
 }

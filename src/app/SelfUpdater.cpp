@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "app/UpdateBuildCheck.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateScript.h"
 #include "app/UpdateSignature.h"
@@ -83,11 +84,12 @@ void SelfUpdater::Install(bool ok, const uint8_t* body, size_t length) {
             return;
         }
     }
-    // Only what the publisher signed is ever run.
-    const SignatureCheck check = VerifySignedFile(downloaded, m_settings.publicKeyPem);
-    if (check != SignatureCheck::kValid) {
-        kolib::Log(kolib::kLogWarning, "update: %s refused: %s", downloaded.c_str(),
-                   SignatureCheckText(check));
+    // Only what the publisher signed is ever run, and only when its own package says it is newer.
+    const UpdateBuildVerdict verdict =
+        CheckUpdateBuild(downloaded, m_settings.publicKeyPem, m_settings.version);
+    if (!verdict.accepted) {
+        kolib::Log(kolib::kLogWarning, "update: %s refused, the running build stays: %s", downloaded.c_str(),
+                   verdict.reason.c_str());
         unlink(downloaded.c_str());
         return;
     }

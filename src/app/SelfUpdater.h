@@ -38,8 +38,9 @@ struct SelfUpdaterActions {
 SelfUpdaterActions DefaultSelfUpdaterActions();
 
 // Keeps the program current: asks the update server for its version text at start and, when that is
-// newer, downloads the new executable, checks its Ed25519 signature against the publisher's key, writes
-// the swap script beside the program, starts it and ends the process. Anything that fails leaves the
+// newer, downloads the new executable, checks it (CheckUpdateBuild: the publisher's Ed25519 signature,
+// and a `version` in its own package newer than this build's), writes the swap script beside the
+// program, starts it and ends the process. Anything that fails leaves the
 // program running as if nothing had happened (the reason goes to the log).
 class SelfUpdater {
 public:

@@ -7,13 +7,14 @@
 #include "app/FrontEndChoice.h"
 #include "app/SelfUpdater.h"
 #include "config/LauncherConfig.h"
+#include "config/PackageEntries.h"
 
 #include <optional>
 
 namespace app {
 
 inline constexpr const char* kSettingsEntry = "config/cg.txt";
-inline constexpr const char* kLauncherPictureEntry = "config/main1.png";
+inline constexpr const char* kLauncherPictureEntry = config::kLauncherPictureEntry;
 
 // Opens the package of `executablePath`, loads and parses its settings and reads the launcher picture,
 // exactly as start-up does; the first failure shows its message (but for a linkCount below 1) and

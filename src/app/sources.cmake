@@ -5,6 +5,7 @@ target_sources(launcher_core PRIVATE
     app/Startup.cpp
     app/UpdateVersion.cpp
     app/UpdateSignature.cpp
+    app/UpdateBuildCheck.cpp
     app/UpdateScript.cpp
     app/SelfUpdater.cpp
     app/DesktopShortcut.cpp

@@ -14,12 +14,23 @@
 
 namespace config {
 
-using kolib::ShowMessage;
-
-LauncherConfig::LauncherConfig() : m_document(/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false) {}
+LauncherConfig::LauncherConfig(Messages messages)
+    : m_document(/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false), m_messages(messages) {}
 
 LauncherConfig::~LauncherConfig() {
-    ReleaseWideBuffer();
+    // The conversion buffer is the user-interface thread's; a quiet reader may end on another thread.
+    if (m_messages == Messages::kShow) {
+        ReleaseWideBuffer();
+    }
+}
+
+void LauncherConfig::Report(const std::string& text, const char* caption) {
+    m_lastMessage = text;
+    if (m_messages == Messages::kShow) {
+        kolib::ShowMessage(text, caption);
+    } else {
+        kolib::Log(kolib::kLogWarning, "package: %s: %s", caption, text.c_str());
+    }
 }
 
 bool LauncherConfig::OpenPackage() {
@@ -28,6 +39,7 @@ bool LauncherConfig::OpenPackage() {
 
 bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
     m_archive.Close();
+    m_lastMessage.clear();
     using Result = platform::sys::CMappedFile::Result;
     const Result mapped = m_file.Open(executablePath);
     if (mapped == Result::kOpenFailed) {
@@ -35,7 +47,7 @@ bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
         return false;
     }
     if (mapped == Result::kMapFailed) {
-        kolib::ShowMessage(messages::kMapFailed, messages::kStartupFailedCaption);
+        Report(messages::kMapFailed, messages::kStartupFailedCaption);
         return false;
     }
     // A file that is not a readable ELF image is treated as an image without anything appended.
@@ -45,13 +57,13 @@ bool LauncherConfig::OpenPackageFile(const std::string& executablePath) {
     if (m_packageLength == 0) {
         kolib::Log(kolib::kLogWarning, "package: nothing follows the image of %s (%llu bytes)",
                    executablePath.c_str(), static_cast<unsigned long long>(m_file.Size()));
-        kolib::ShowMessage(messages::kNoPackage, messages::kStartupFailedCaption);
+        Report(messages::kNoPackage, messages::kStartupFailedCaption);
         return false;
     }
     if (!m_archive.Open(m_file.Data() + m_imageEnd, m_packageLength)) {
         kolib::Log(kolib::kLogWarning, "package: the %llu bytes after the image are no ZIP archive",
                    static_cast<unsigned long long>(m_packageLength));
-        kolib::ShowMessage(messages::kOpenZipFailed, messages::kStartupFailedCaption);
+        Report(messages::kOpenZipFailed, messages::kStartupFailedCaption);
         return false;
     }
     kolib::Log(kolib::kLogInfo, "package: %llu bytes at offset %llu",
@@ -82,7 +94,7 @@ bool LauncherConfig::ReadPackageEntry(const std::string& name, std::vector<uint8
     } else {
         kolib::Log(kolib::kLogWarning, "package: entry %s not found", name.c_str());
     }
-    kolib::ShowMessage(messages::kEntryMissing, messages::kStartupFailedCaption);
+    Report(messages::kEntryMissing, messages::kStartupFailedCaption);
     return false;
 }
 
@@ -103,7 +115,7 @@ bool LauncherConfig::LoadSettingsText(const std::string& name) {
     const kolib::file::CZipArchive::ReadResult result = ReadEntryWithinMemory(name, text);
     if (result == kolib::file::CZipArchive::ReadResult::kNotFound) {
         kolib::Log(kolib::kLogWarning, "settings: %s not in the package", name.c_str());
-        kolib::ShowMessage(messages::kSettingsMissing, messages::kStartupFailedCaption);
+        Report(messages::kSettingsMissing, messages::kStartupFailedCaption);
         return false;
     }
     m_document.Reset();
@@ -113,16 +125,16 @@ bool LauncherConfig::LoadSettingsText(const std::string& name) {
         // The document ends at the first NUL, so such a file would read as one without links: name the
         // real cause instead (a file saved as UTF-16 is the usual one).
         kolib::Log(kolib::kLogWarning, "settings: %s contains NUL bytes", name.c_str());
-        kolib::ShowMessage(std::string(messages::kSettingsUnloadable) + ": " + name +
-                               " is not UTF-8/ANSI text: it contains NUL bytes (saved as UTF-16?)",
-                           messages::kStartupFailedCaption);
+        Report(std::string(messages::kSettingsUnloadable) + ": " + name +
+                   " is not UTF-8/ANSI text: it contains NUL bytes (saved as UTF-16?)",
+               messages::kStartupFailedCaption);
         return false;
     }
     const bool loaded = result == kolib::file::CZipArchive::ReadResult::kOk &&
                         m_document.LoadData(reinterpret_cast<const char*>(text.data()), text.size()) >= 0;
     if (!loaded) {
         kolib::Log(kolib::kLogWarning, "settings: %s cannot be loaded", name.c_str());
-        kolib::ShowMessage(messages::kSettingsUnloadable, messages::kStartupFailedCaption);
+        Report(messages::kSettingsUnloadable, messages::kStartupFailedCaption);
         return false;
     }
     return true;
@@ -135,14 +147,14 @@ bool LauncherConfig::ParseSettings() {
         case CSettingsReader::Result::kOk:
             return true;
         case CSettingsReader::Result::kBadAesKeyLength:
-            kolib::ShowMessage(messages::kAesKeyLength, messages::kAesKeyLengthCaption);
+            Report(messages::kAesKeyLength, messages::kAesKeyLengthCaption);
             return false;
         case CSettingsReader::Result::kNoLinks:
             return false;
         case CSettingsReader::Result::kCountTooLarge:
             // The file cannot be used as it is: the same words as for an unloadable one, and the reason.
-            kolib::ShowMessage(std::string(messages::kSettingsUnloadable) + ": " + reader.Problem(),
-                               messages::kStartupFailedCaption);
+            Report(std::string(messages::kSettingsUnloadable) + ": " + reader.Problem(),
+                   messages::kStartupFailedCaption);
             return false;
     }
     return false;

@@ -17,7 +17,11 @@ namespace config {
 // message through the platform's message box before the operation answers false.
 class LauncherConfig {
 public:
-    LauncherConfig();
+    // kLogOnly writes what would be shown to the log instead: for reading another build's package off
+    // the user-interface thread, where no message box may open.
+    enum class Messages { kShow, kLogOnly };
+
+    explicit LauncherConfig(Messages messages = Messages::kShow);
     ~LauncherConfig();
     LauncherConfig(const LauncherConfig&) = delete;
     LauncherConfig& operator=(const LauncherConfig&) = delete;
@@ -46,8 +50,12 @@ public:
     const char* GetString(const char* section, const char* key, const char* fallback) const;
     int GetInt(const char* section, const char* key, int fallback) const;
     const Settings& GetSettings() const { return m_settings; }
+    // The text of the last failure message (shown or logged); empty when there was none.
+    const std::string& LastMessage() const { return m_lastMessage; }
 
 private:
+    void Report(const std::string& text, const char* caption);
+
     // ReadEntry that answers kCorrupt for an entry too large for memory instead of throwing.
     kolib::file::CZipArchive::ReadResult ReadEntryWithinMemory(const std::string& name,
                                                                std::vector<uint8_t>& out) const;
@@ -58,6 +66,8 @@ private:
     uint64_t m_packageLength = 0;
     CSimpleIniA m_document;
     Settings m_settings;
+    Messages m_messages;
+    std::string m_lastMessage;
 };
 
 }  // namespace config

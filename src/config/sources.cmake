@@ -6,4 +6,5 @@ target_sources(launcher_core PRIVATE
     config/SettingsReader.cpp
     config/LauncherConfig.cpp
     config/ProgramName.cpp
+    config/PackageEntries.cpp
 )

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "config/PackageEntries.h"
 #include "embed/FlashEvents.h"
 #include "embed/FlashLauncherHost.h"
 #include "embed/FlashLauncherInput.h"
@@ -15,7 +16,7 @@ namespace embed {
 // The control id of the launcher movie.
 inline constexpr int kLauncherMovieId = 500;
 // The package entry of the launcher movie.
-inline constexpr const char* kLauncherMovieEntry = "config/launcher.swf";
+inline constexpr const char* kLauncherMovieEntry = config::kLauncherMovieEntry;
 
 // The Flash launcher: a borderless window as large as the screen that plays the package's launcher movie
 // with its white pixels see-through and click-through, so the movie can draw a launcher of any shape

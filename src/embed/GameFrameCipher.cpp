@@ -132,6 +132,11 @@ int64_t EncryptGameFrameWithKey(const uint8_t* input, int64_t length, const uint
     return Transform(input, length, key, keyLength, output, false);
 }
 
+bool IsMovieHeader(const uint8_t* data, size_t length) {
+    return data != nullptr && length >= 3 && (data[0] == 'F' || data[0] == 'C' || data[0] == 'Z') &&
+           data[1] == 'W' && data[2] == 'S';
+}
+
 int64_t DecryptGameFrame(const uint8_t* input, int64_t length, const char* key, uint8_t* output) {
     if (key == nullptr) {
         return -1;

@@ -13,6 +13,10 @@ namespace embed {
 // is negative or the cipher fails.
 int64_t DecryptGameFrame(const uint8_t* input, int64_t length, const char* key, uint8_t* output);
 
+// True when the bytes begin as a Flash movie does (FWS, CWS or ZWS). Deciphering cannot tell a wrong key
+// from the right one; the movie's signature can.
+bool IsMovieHeader(const uint8_t* data, size_t length);
+
 // The inverse: masks, then enciphers every whole block; the tail is copied after masking. Same answers.
 int64_t EncryptGameFrame(const uint8_t* input, int64_t length, const char* key, uint8_t* output);
 

@@ -8,4 +8,5 @@ target_sources(launcher_core PRIVATE
     embed/MachineInfo.cpp
     embed/FlashLauncherLogic.cpp
     embed/FlashLauncherInput.cpp
+    embed/OperatorAddresses.cpp
 )

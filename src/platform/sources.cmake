@@ -13,4 +13,8 @@ target_sources(launcher_core PRIVATE
     platform/flash/PendingCalls.cpp
     platform/flash/MovieStream.cpp
     platform/flash/ShownPixels.cpp
+    platform/flash/WebOrigin.cpp
+    platform/flash/AddressRange.cpp
+    platform/flash/CrossDomainPolicy.cpp
+    platform/flash/MovieReach.cpp
 )

@@ -26,5 +26,6 @@ target_sources(launcher_ui PRIVATE
     platform/flash/WhiteKey.cpp
     platform/flash/SocketRelay.cpp
     platform/flash/HttpBridge.cpp
+    platform/flash/ReachGate.cpp
 )
 include(res/flash/embed.cmake)

@@ -62,47 +62,91 @@ std::string BuildParamUrl(const std::string& gameUrl, int connectPort) {
     return url;
 }
 
+GameParamsAnswer ParseGameParams(const uint8_t* data, size_t length) {
+    GameParamsAnswer answer;
+    if (data == nullptr || length == 0) {
+        answer.problem = "the answer is empty";
+        return answer;
+    }
+    kolib::CXmlDocument document;
+    if (!document.Parse(reinterpret_cast<const char*>(data), length)) {
+        answer.problem = "the answer is not XML (" + document.Error() + ")";
+        return answer;
+    }
+    const kolib::CXmlNode root = document.Top().FirstChildElement("root");
+    if (!root) {
+        answer.status = GameParamsAnswer::Status::kNoRoot;
+        answer.problem = "the answer has no root element";
+        return answer;
+    }
+    std::string missing;
+    const auto take = [&](const char* name, std::string& value) {
+        if (const std::optional<std::string> text = ChildText(root, name)) {
+            value = *text;
+        } else {
+            missing += missing.empty() ? name : std::string(", ") + name;
+        }
+    };
+    take("flashVars", answer.flashVars);
+    take("cdnUrl", answer.cdnUrl);
+    take("asynUrl", answer.asynUrl);
+    if (!missing.empty()) {
+        answer.status = GameParamsAnswer::Status::kMissingValue;
+        answer.problem = "root has no text in " + missing;
+        return answer;
+    }
+    answer.status = GameParamsAnswer::Status::kOk;
+    return answer;
+}
+
+std::string ChecksumFileUrl(const std::string& cdnUrl, const std::string& hashkey) {
+    return WithSlash(cdnUrl) + hashkey;
+}
+
 void ApplyGameParams(IPrepareHost& host, const uint8_t* data, size_t length, const std::string& hashkey) {
     if (data == nullptr || length == 0) {
         return;
     }
-    kolib::CXmlDocument document;
-    if (!document.Parse(reinterpret_cast<const char*>(data), length)) {
-        kolib::Log(kolib::kLogWarning, "game params: the answer is not XML (%s)", document.Error().c_str());
-        return;
+    const GameParamsAnswer answer = ParseGameParams(data, length);
+    switch (answer.status) {
+        case GameParamsAnswer::Status::kNotXml:
+        case GameParamsAnswer::Status::kNoRoot:
+            kolib::Log(kolib::kLogWarning, "game params: %s", answer.problem.c_str());
+            return;
+        case GameParamsAnswer::Status::kMissingValue:
+            kolib::ShowMessage("xml param error", "");
+            return;
+        case GameParamsAnswer::Status::kOk:
+            break;
     }
-    const kolib::CXmlNode root = document.Top().FirstChildElement("root");
-    if (!root) {
-        kolib::Log(kolib::kLogWarning, "game params: the answer has no root element");
-        return;
-    }
-    const std::optional<std::string> flashVars = ChildText(root, "flashVars");
-    const std::optional<std::string> cdnUrl = ChildText(root, "cdnUrl");
-    const std::optional<std::string> asynUrl = ChildText(root, "asynUrl");
-    if (!flashVars || !cdnUrl || !asynUrl) {
-        kolib::ShowMessage("xml param error", "");
-        return;
-    }
-    host.SubmitRequest(kRequestNotice, *asynUrl);
-    SetCdnAddress(host, *cdnUrl);
-    host.SetGameParams(*flashVars);
+    host.SubmitRequest(kRequestNotice, answer.asynUrl);
+    SetCdnAddress(host, answer.cdnUrl);
+    host.SetGameParams(answer.flashVars);
     // The checksum file is asked for under cdnUrl itself, even when it was too short to become the CDN
     // address: the preparation then fails at that request, visibly.
-    host.SubmitRequest(kRequestChecksumFile, WithSlash(*cdnUrl) + hashkey);
+    host.SubmitRequest(kRequestChecksumFile, ChecksumFileUrl(answer.cdnUrl, hashkey));
 }
 
-bool SetCdnAddress(IPrepareHost& host, const std::string& text) {
+std::optional<std::string> NormaliseCdnAddress(const std::string& text) {
     std::string address = text.substr(0, kMaxCdnAddressLength);
     if (address.size() < 2) {
-        kolib::ShowMessage("cdn address is nill", "");
-        return false;
+        return std::nullopt;
     }
     if (address.back() == '\\') {
         address.back() = '/';
     } else if (address.back() != '/') {
         address += '/';
     }
-    host.SetCdnAddress(address);
+    return address;
+}
+
+bool SetCdnAddress(IPrepareHost& host, const std::string& text) {
+    const std::optional<std::string> address = NormaliseCdnAddress(text);
+    if (!address) {
+        kolib::ShowMessage("cdn address is nill", "");
+        return false;
+    }
+    host.SetCdnAddress(*address);
     return true;
 }
 

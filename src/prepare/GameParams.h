@@ -16,6 +16,27 @@ inline constexpr size_t kMaxCdnAddressLength = 259;
 // above 0) and then "clientversionz=2" appended as query parameters.
 std::string BuildParamUrl(const std::string& gameUrl, int connectPort);
 
+// What a game-parameter answer holds, read as the loading window reads it.
+struct GameParamsAnswer {
+    enum class Status {
+        kOk,
+        kNotXml,        // ignored: the preparation waits for good
+        kNoRoot,        // ignored as well
+        kMissingValue,  // "xml param error"
+    };
+    Status status = Status::kNotXml;
+    std::string flashVars, cdnUrl, asynUrl;  // set when present
+    std::string problem;                     // what is wrong, in words (not kOk)
+};
+GameParamsAnswer ParseGameParams(const uint8_t* data, size_t length);
+
+// The checksum file's address: `cdnUrl` as the answer gives it, a "/" unless it ends with one, `hashkey`.
+std::string ChecksumFileUrl(const std::string& cdnUrl, const std::string& hashkey);
+
+// The CDN address made of `text`: at most kMaxCdnAddressLength bytes kept, a final "\" turned into "/",
+// otherwise a "/" appended when missing. Nothing when the text is shorter than 2 bytes.
+std::optional<std::string> NormaliseCdnAddress(const std::string& text);
+
 // Handles a good answer to the game-parameter request (XML with a "root" element holding "flashVars",
 // "cdnUrl" and "asynUrl"): submits the notice request, stores the CDN address and the flash variables and
 // submits the checksum-file request for `hashkey` under "cdnUrl". A body that is not XML or has no

@@ -40,14 +40,18 @@ bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
     return sent;
 }
 
+std::string ResourceDownloadUrl(const std::string& resourceBase, const std::string& name) {
+    // The name is a path on the resource server: each byte of it stays part of the name there.
+    return resourceBase + kolib::string::EncodeUrlPath(name);
+}
+
 void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std::string& name) {
     if (!IsSafeResourceName(name)) {
         kolib::Log(kolib::kLogWarning, "file service: refused the name \"%s\"", name.c_str());
         client.SendDownloadResult(echo, false, {}, client.ResourceBase() + name);
         return;
     }
-    // The name is a path on the resource server: each byte of it stays part of the name there.
-    const std::string url = client.ResourceBase() + kolib::string::EncodeUrlPath(name);
+    const std::string url = ResourceDownloadUrl(client.ResourceBase(), name);
     // Below the service's cache directory, never through a link planted in it.
     const std::string cacheRoot = client.CacheRoot().empty() ? "./" : client.CacheRoot();
     const std::string relative = client.CacheBelowRoot() + name;

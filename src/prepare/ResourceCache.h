@@ -29,6 +29,10 @@ bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
 // that would leave the cache directory gets a status-1 reply and nothing is read or written.
 void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std::string& name);
 
+// Where the file service downloads resource `name` from: the resource base and the name, each byte of
+// it kept part of the name on the server (escaped as a URL path).
+std::string ResourceDownloadUrl(const std::string& resourceBase, const std::string& name);
+
 // Delivers a finished download to the connection that asked for it, when it is still connected.
 void FinishDownload(CSessionServer& server, http::CCurlHttpResponse& response);
 

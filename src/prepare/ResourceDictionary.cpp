@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -157,6 +158,13 @@ int32_t LookupChecksum(const std::string& name) {
     const auto& dictionary = Dictionary();
     const auto found = dictionary.find(name);
     return found == dictionary.end() ? 0 : found->second;
+}
+
+std::vector<std::pair<std::string, int32_t>> DictionaryRecords() {
+    const auto& dictionary = Dictionary();
+    std::vector<std::pair<std::string, int32_t>> records(dictionary.begin(), dictionary.end());
+    std::sort(records.begin(), records.end());
+    return records;
 }
 
 size_t DictionarySize() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "prepare/IPrepareHost.h"
@@ -36,6 +37,9 @@ bool LoadDictionary(const std::string& path);
 
 // The checksum of exactly `name`, or 0 when the dictionary does not list it.
 int32_t LookupChecksum(const std::string& name);
+
+// Every record of the resource dictionary, sorted by name.
+std::vector<std::pair<std::string, int32_t>> DictionaryRecords();
 
 // The number of names in the resource dictionary.
 size_t DictionarySize();

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "config/PackageEntries.h"
 #include "http/CurlHttpClient.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Text.h"
@@ -64,7 +65,7 @@ int UpdateDlg::Run() {
 }
 
 bool UpdateDlg::Initialise() {
-    m_picture = m_host.LoadPackageImage("config/update.png");
+    m_picture = m_host.LoadPackageImage(config::kLoadingPictureEntry);
     // Centred on the primary monitor, wherever that monitor lies among the others.
     const platform::ui::Rect screen = platform::ui::GetScreenArea();
     const int width = m_picture ? m_picture->Width() : 372;
@@ -111,9 +112,10 @@ bool UpdateDlg::Initialise() {
     m_progress->SetStep(250);
     m_progress->SetPos(0);
 
-    const std::string number = std::to_string(closePlace->count);
-    std::unique_ptr<platform::ui::CImage> normal = m_host.LoadPackageImage("config/" + number + "_n.png");
-    std::unique_ptr<platform::ui::CImage> pressed = m_host.LoadPackageImage("config/" + number + "_d.png");
+    std::unique_ptr<platform::ui::CImage> normal =
+        m_host.LoadPackageImage(config::ButtonPictureEntry(closePlace->count, false));
+    std::unique_ptr<platform::ui::CImage> pressed =
+        m_host.LoadPackageImage(config::ButtonPictureEntry(closePlace->count, true));
     if (!normal) {
         return false;
     }

@@ -2,6 +2,7 @@ target_sources(launcher_core PRIVATE
     prepare/SuffixList.cpp
     prepare/HeadScramble.cpp
     prepare/GameParams.cpp
+    prepare/GameAddress.cpp
     prepare/LoadingSteps.cpp
     prepare/FileChecksum.cpp
     prepare/ResourceDictionary.cpp

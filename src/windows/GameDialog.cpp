@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/Tick.h"
 #include "base/file/FileHelpers.h"
+#include "config/PackageEntries.h"
 #include "embed/MachineInfo.h"
 #include "embed/MovieCallProtocol.h"
 #include "embed/MovieCommand.h"
@@ -139,7 +140,7 @@ int CGameDialog::Run() {
 }
 
 bool CGameDialog::BuildFrame() {
-    m_sheet = m_host.LoadPackageImage("config/style.png");
+    m_sheet = m_host.LoadPackageImage(config::kSpriteSheetEntry);
     if (!m_sheet) {
         return false;
     }
@@ -207,7 +208,7 @@ bool CGameDialog::BuildButtons() {
 }
 
 bool CGameDialog::BuildLogo() {
-    m_logo = m_host.LoadPackageImage("config/logo.png");
+    m_logo = m_host.LoadPackageImage(config::kLogoEntry);
     if (!m_logo) {
         return false;
     }

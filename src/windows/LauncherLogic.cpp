@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config/PackageEntries.h"
 #include "config/ProgramName.h"
 
 namespace windows {
@@ -14,14 +15,11 @@ std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<config::
         LauncherControlPlan item;
         item.record = i;
         if (link.type == kLinkOpen || link.type == kLinkMinimise || link.type == kLinkClose) {
-            char name[64];
             item.kind = LauncherControlPlan::Kind::kButton;
             item.controlId = kLinkButtonIdBase + link.type;
             item.bounds = platform::ui::Rect{link.x, link.y, 0, 0};
-            std::snprintf(name, sizeof(name), "config/%zu_n.png", i + 1);
-            item.normalPicture = name;
-            std::snprintf(name, sizeof(name), "config/%zu_d.png", i + 1);
-            item.pressedPicture = name;
+            item.normalPicture = config::ButtonPictureEntry(static_cast<long long>(i + 1), false);
+            item.pressedPicture = config::ButtonPictureEntry(static_cast<long long>(i + 1), true);
         } else if (link.type == kLinkHtmlArea) {
             item.kind = LauncherControlPlan::Kind::kHtmlArea;
             item.controlId = kHtmlAreaIdBase + areas++;
@@ -32,17 +30,6 @@ std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<config::
         plan.push_back(item);
     }
     return plan;
-}
-
-std::optional<std::string> GameAddressFromUrl(const std::string& url, const std::string& header) {
-    const size_t at = url.find(header);
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    if (at == 0) {
-        return url.substr(header.size());
-    }
-    return url;
 }
 
 std::string ConfirmationCaption(const std::string& initname, const std::string& executablePath) {

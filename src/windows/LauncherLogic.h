@@ -9,6 +9,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/TrayIcon.h"
+#include "prepare/GameAddress.h"
 
 namespace windows {
 
@@ -40,10 +41,8 @@ struct LauncherControlPlan {
 // The controls of the link records, in record order; records of other types make nothing.
 std::vector<LauncherControlPlan> PlanLauncherControls(const std::vector<config::LinkRecord>& links);
 
-// The game address of a navigation: none when `header` does not occur in `url`; the rest after the
-// header when the url starts with it; the whole url when the header occurs further in. An empty header
-// occurs at the start of every url.
-std::optional<std::string> GameAddressFromUrl(const std::string& url, const std::string& header);
+// The game address of a navigation (shared with the operator's tool).
+using prepare::GameAddressFromUrl;
 
 // The caption of the launcher's questions: `initname`, or else the executable's file name without its
 // directory and without the part from its last ".".

@@ -1,21 +1,28 @@
 // The Flash control under a real display: Ruffle in a web view playing the probe movies (built from
 // tests/e2e/movies), calls both ways, fscommands, a socket to the real file service and HTTP to nginx.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/Tick.h"
 #include "embed/FlashEvents.h"
 #include "embed/GameFrameCipher.h"
 #include "embed/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
+#include "platform/flash/ReachGate.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "prepare/FileChecksum.h"
@@ -262,12 +269,205 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
                        "</invoke>");
     EXPECT_FALSE(window.WaitFor("socket-", 10000).empty());
 
+    platform::flash::AddOperatorAddress(nginx.Url("game"));
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
                        nginx.Url("hello.txt") + "</string></arguments></invoke>");
     EXPECT_EQ(window.WaitFor("<string>http"), Report("A", "http", "<string>hello from nginx</string>"));
 
     prepare::ShutdownFileService();
     http->Stop();
+}
+
+// The log lines of the run, for the checks of what the host says about refused requests.
+std::vector<std::string>& LogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+int KeepLogLine(int, const char* text, size_t length) {
+    LogLines().emplace_back(text, length);
+    return 0;
+}
+
+size_t LogLinesWith(const std::string& part) {
+    size_t count = 0;
+    for (const std::string& line : LogLines()) {
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+const char* const kGrantAll = "<cross-domain-policy><allow-access-from domain=\"*\"/></cross-domain-policy>";
+
+// A "third-party" server (on 127.0.0.2 unless said): data.txt, with `policy` as its crossdomain.xml
+// unless empty.
+struct CThirdParty {
+    CThirdParty(const std::string& policy, const std::string& data,
+                const std::string& address = "127.0.0.2") {
+        std::map<std::string, std::string> files = {{"data.txt", data}};
+        if (!policy.empty()) {
+            files["crossdomain.xml"] = policy;
+        }
+        testing_support::WriteTree(root.Path(), files);
+        nginx.SetAddress(address);
+        nginx.KeepAccessLog();
+        std::string error;
+        started = nginx.Start(root.Path(), error);
+        EXPECT_TRUE(started) << error;
+    }
+    CTempDir root;
+    integration::CNginxServer nginx;
+    bool started = false;
+};
+
+// A server on 127.0.0.2 that takes connections (the kernel completes them) and never answers.
+struct CSilentServer {
+    CSilentServer() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.2", &address.sin_addr);
+        socklen_t length = sizeof address;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+    }
+    ~CSilentServer() { close(fd); }
+    int fd = -1;
+    int port = 0;
+};
+
+class MovieReach : public FlashControl {
+protected:
+    // The movie's load of `address`: "http:<body>" or "http-error".
+    std::string LoadFromMovie(const std::string& address) {
+        window.calls.clear();
+        flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
+                           address + "</string></arguments></invoke>");
+        const std::string answer = window.WaitFor("<string>http");
+        if (answer.find("<string>http-error</string>") != std::string::npos) {
+            return "http-error";
+        }
+        const std::string prefix = "<string>http</string><string>";
+        const size_t at = answer.find(prefix);
+        if (at == std::string::npos) {
+            return "no answer: " + answer;
+        }
+        const size_t start = at + prefix.size();
+        return "http:" + answer.substr(start, answer.find("</string>", start) - start);
+    }
+};
+
+TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
+    kolib::SetLogSink(KeepLogLine);
+    CThirdParty open(kGrantAll, "open data");
+    CThirdParty closed("", "closed data");
+    CThirdParty foreign(
+        "<cross-domain-policy><allow-access-from domain=\"*.elsewhere.example\"/>"
+        "<allow-access-from domain=\"127.0.0.3\"/></cross-domain-policy>",
+        "foreign data");
+    // A policy that would grant everything, but is larger than a policy may be.
+    CThirdParty large("<cross-domain-policy><allow-access-from domain=\"*\"/><!--" + std::string(70000, 'x') +
+                          "--></cross-domain-policy>",
+                      "large data");
+    ASSERT_TRUE(open.started && closed.started && foreign.started && large.started);
+
+    // The operator: its site and its CDN on 127.0.0.1; the CDN sends one address on to a third party.
+    CTempDir siteRoot;
+    CTempDir cdnRoot;
+    testing_support::WriteTree(siteRoot.Path(), {{"game", "game page"}});
+    testing_support::WriteTree(cdnRoot.Path(), {{"res/level.txt", "level from the cdn"}});
+    integration::CNginxServer site;
+    integration::CNginxServer cdn;
+    cdn.SetServerDirectives("    location = /jump-closed { return 302 " + closed.nginx.Url("data.txt") +
+                            "; }\n    location = /jump-open { return 307 " + open.nginx.Url("data.txt") +
+                            "; }\n");
+    std::string error;
+    ASSERT_TRUE(site.Start(siteRoot.Path(), error)) << error;
+    ASSERT_TRUE(cdn.Start(cdnRoot.Path(), error)) << error;
+    // Another program's web service on this machine, without a policy.
+    CTempDir localRoot;
+    testing_support::WriteTree(localRoot.Path(), {{"secret.txt", "local secret"}});
+    integration::CNginxServer local;
+    local.KeepAccessLog();
+    ASSERT_TRUE(local.Start(localRoot.Path(), error)) << error;
+    // The game's file service: reached by socket, never by HTTP.
+    CTempDir cache;
+    const int filePort =
+        prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""));
+    ASSERT_GT(filePort, 0);
+
+    platform::flash::AddOperatorAddress(site.Url("game?x=1"));
+    platform::flash::AddOperatorAddress(cdn.Url(""));
+    ASSERT_TRUE(Load("probe_a.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+
+    EXPECT_EQ(LoadFromMovie(cdn.Url("res/level.txt")), "http:level from the cdn");
+    EXPECT_EQ(LoadFromMovie(site.Url("game")), "http:game page");
+    EXPECT_EQ(LoadFromMovie(closed.nginx.Url("data.txt")), "http-error");
+    EXPECT_EQ(LoadFromMovie(open.nginx.Url("data.txt")), "http:open data");
+    EXPECT_EQ(LoadFromMovie(foreign.nginx.Url("data.txt")), "http-error");
+    EXPECT_EQ(LoadFromMovie(large.nginx.Url("data.txt")), "http-error");
+    CSilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    const uint32_t asked = kolib::GetTickMs();
+    EXPECT_EQ(LoadFromMovie("http://127.0.0.2:" + std::to_string(silent.port) + "/data.txt"), "http-error");
+    EXPECT_GE(kolib::GetTickMs() - asked, platform::flash::CReachGate::kPolicyTimeLimitSeconds * 1000 - 500);
+    // Redirects are judged at every hop.
+    EXPECT_EQ(LoadFromMovie(cdn.Url("jump-closed")), "http-error");
+    EXPECT_EQ(LoadFromMovie(cdn.Url("jump-open")), "http:open data");
+    EXPECT_EQ(LoadFromMovie("http://127.0.0.1:" + std::to_string(filePort) + "/res/level.txt"), "http-error");
+    EXPECT_EQ(LoadFromMovie(local.Url("secret.txt")), "http-error");
+    EXPECT_EQ(LoadFromMovie(closed.nginx.Url("data.txt?again")), "http-error");
+
+    // Each server was asked for its policy once; the refused ones gave nothing else away.
+    EXPECT_EQ(Occurrences(closed.nginx.AccessLog(), "GET /crossdomain.xml"), 1u) << closed.nginx.AccessLog();
+    EXPECT_EQ(Occurrences(closed.nginx.AccessLog(), "data.txt"), 0u) << closed.nginx.AccessLog();
+    EXPECT_EQ(Occurrences(foreign.nginx.AccessLog(), "data.txt"), 0u) << foreign.nginx.AccessLog();
+    EXPECT_EQ(Occurrences(open.nginx.AccessLog(), "GET /crossdomain.xml"), 1u) << open.nginx.AccessLog();
+    EXPECT_EQ(Occurrences(open.nginx.AccessLog(), "GET /data.txt"), 2u) << open.nginx.AccessLog();
+    EXPECT_EQ(Occurrences(local.AccessLog(), "secret"), 0u) << local.AccessLog();
+    // Each refused host is logged once, with the reason.
+    const std::string closedHost = "may not reach 127.0.0.2:" + std::to_string(closed.nginx.Port());
+    EXPECT_EQ(LogLinesWith(closedHost + ": no crossdomain.xml (status 404)"), 1u);
+    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(foreign.nginx.Port()) +
+                           ": its crossdomain.xml grants none of the operator's domains"),
+              1u);
+    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(large.nginx.Port()) +
+                           ": no crossdomain.xml (larger than 65536 bytes)"),
+              1u);
+    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.2:" + std::to_string(silent.port) +
+                           ": no crossdomain.xml (no answer in time)"),
+              1u);
+    EXPECT_EQ(LogLinesWith("may not reach 127.0.0.1:" + std::to_string(filePort)), 1u);
+    prepare::ShutdownFileService();
+    kolib::SetLogSink(nullptr);
+}
+
+// Run in a process of its own: no operator host lies on this machine, so its inner ranges stay closed.
+TEST_F(MovieReach, AloneTheMovieReachesNoLocalAddressWhenNoOperatorHostIsLocal) {
+    CThirdParty open(kGrantAll, "open data");
+    CThirdParty named(kGrantAll, "named data", "127.0.0.1");
+    ASSERT_TRUE(open.started && named.started);
+    platform::flash::AddOperatorAddress("http://192.0.2.10/game");  // a public (documentation) address
+    ASSERT_TRUE(Load("probe_a.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+    EXPECT_EQ(LoadFromMovie(open.nginx.Url("data.txt")), "http-error");
+    // A name that leads to the loopback address is refused by the address connected to.
+    EXPECT_EQ(LoadFromMovie("http://localhost:" + std::to_string(named.nginx.Port()) + "/data.txt"),
+              "http-error");
+    // Not even the policy was asked for: the connections were closed before anything was sent.
+    EXPECT_EQ(open.nginx.AccessLog(), "");
+    EXPECT_EQ(named.nginx.AccessLog(), "");
 }
 
 }  // namespace

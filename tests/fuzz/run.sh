@@ -19,7 +19,9 @@ mode="${2:-replay}"
 seconds="${3:-600}"
 runs="${4:-10000000}"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-read -r -a targets <<<"${FUZZ_TARGETS:-frame zip settings dictionary game_params checksum_file movie_call outside_address movie_stream}"
+allTargets="frame zip settings dictionary game_params checksum_file movie_call cross_domain_policy outside_address"
+allTargets+=" movie_stream"
+read -r -a targets <<<"${FUZZ_TARGETS:-$allTargets}"
 maxLen=8192
 
 if [ ! -f "$build/build.ninja" ]; then

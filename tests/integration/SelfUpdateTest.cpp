@@ -1,5 +1,5 @@
-// The whole self-update against nginx on loopback: version text, download, signature check, the swap
-// script run for real, and the leftovers removed by the next start.
+// The whole self-update against nginx on loopback: version text, download, signature check, the build's
+// own version, the swap script run for real, and the leftovers removed by the next start.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -46,7 +46,7 @@ std::string Sign(const std::string& bytes, const std::string& privateKey) {
 
 }  // namespace
 
-TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
+TEST(SelfUpdate, OnlyASignedBuildNewerByItsOwnPackageReplacesTheProgram) {
     std::string privateKey, publicKey, otherPrivate, otherPublic;
     ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, publicKey));
     ASSERT_TRUE(app::GenerateSigningKeyPair(otherPrivate, otherPublic));
@@ -54,14 +54,20 @@ TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
     CTempDir site;
     CTempDir builds;
     ASSERT_TRUE(testing_support::PackExecutable(builds / "old", testing_support::MinimalPackage()));
-    ASSERT_TRUE(testing_support::PackExecutable(
-        builds / "new",
-        testing_support::MinimalPackage(testing_support::MinimalSettings("title=New build"))));
+    // The running build is 1.9; the server's version text says 2.0 whatever it serves.
+    const auto build = [&builds, &privateKey](const std::string& name, const std::string& version) {
+        EXPECT_TRUE(testing_support::PackExecutable(
+            builds / name, testing_support::MinimalPackage(
+                               testing_support::MinimalSettings("title=New build\nversion=" + version))));
+        return Sign(ReadFile(builds / name), privateKey);
+    };
+    const std::string signedBuild = build("new", "2.0");
     const std::string newBuild = ReadFile(builds / "new");
-    const std::string signedBuild = Sign(newBuild, privateKey);
     testing_support::WriteTree(site.Path(),
                                {{"version.txt", "2.0"},
                                 {"good/Launcher", signedBuild},
+                                {"older/Launcher", build("older", "1.8")},
+                                {"equal/Launcher", build("equal", "1.09")},
                                 {"unsigned/Launcher", newBuild},
                                 {"foreign/Launcher", Sign(newBuild, otherPrivate)},
                                 {"cut/Launcher", signedBuild.substr(0, signedBuild.size() / 2)}});
@@ -82,7 +88,8 @@ TEST(SelfUpdate, OnlyASignedNewerBuildReplacesTheProgram) {
     };
     for (const Case& c :
          {Case{"/unsigned/Launcher", false}, Case{"/foreign/Launcher", false}, Case{"/cut/Launcher", false},
-          Case{"/missing/Launcher", false}, Case{"/good/Launcher", true}}) {
+          Case{"/missing/Launcher", false}, Case{"/older/Launcher", false}, Case{"/equal/Launcher", false},
+          Case{"/good/Launcher", true}}) {
         SCOPED_TRACE(c.exeUrl);
         WriteFile(program, ReadFile(builds / "old"));
         chmod(program.c_str(), 0755);

@@ -611,32 +611,38 @@ CXmlNode CXmlNode::FirstChild() const {
     return child < 0 ? CXmlNode() : CXmlNode(m_document, child);
 }
 
-CXmlNode CXmlNode::FirstChildElement(std::string_view name) const {
-    if (m_document == nullptr) {
-        return {};
-    }
-    for (int i = m_document->m_nodes[static_cast<size_t>(m_index)].firstChild; i >= 0;
-         i = m_document->m_nodes[static_cast<size_t>(i)].next) {
+CXmlNode CXmlNode::ElementFrom(int index, std::string_view name, bool anyName) const {
+    for (int i = index; i >= 0; i = m_document->m_nodes[static_cast<size_t>(i)].next) {
         const auto& node = m_document->m_nodes[static_cast<size_t>(i)];
-        if (node.kind == CXmlDocument::Kind::kElement && node.value == name) {
+        if (node.kind == CXmlDocument::Kind::kElement && (anyName || node.value == name)) {
             return CXmlNode(m_document, i);
         }
     }
     return {};
 }
 
+CXmlNode CXmlNode::FirstChildElement(std::string_view name) const {
+    return m_document == nullptr
+               ? CXmlNode()
+               : ElementFrom(m_document->m_nodes[static_cast<size_t>(m_index)].firstChild, name, false);
+}
+
 CXmlNode CXmlNode::NextSiblingElement(std::string_view name) const {
-    if (m_document == nullptr) {
-        return {};
-    }
-    for (int i = m_document->m_nodes[static_cast<size_t>(m_index)].next; i >= 0;
-         i = m_document->m_nodes[static_cast<size_t>(i)].next) {
-        const auto& node = m_document->m_nodes[static_cast<size_t>(i)];
-        if (node.kind == CXmlDocument::Kind::kElement && node.value == name) {
-            return CXmlNode(m_document, i);
-        }
-    }
-    return {};
+    return m_document == nullptr
+               ? CXmlNode()
+               : ElementFrom(m_document->m_nodes[static_cast<size_t>(m_index)].next, name, false);
+}
+
+CXmlNode CXmlNode::FirstChildElement() const {
+    return m_document == nullptr
+               ? CXmlNode()
+               : ElementFrom(m_document->m_nodes[static_cast<size_t>(m_index)].firstChild, {}, true);
+}
+
+CXmlNode CXmlNode::NextSiblingElement() const {
+    return m_document == nullptr
+               ? CXmlNode()
+               : ElementFrom(m_document->m_nodes[static_cast<size_t>(m_index)].next, {}, true);
 }
 
 bool CXmlNode::IsText() const {

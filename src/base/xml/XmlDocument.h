@@ -21,9 +21,12 @@ public:
     // The first child node. Runs of blanks between nodes are not nodes (a child that is nothing but
     // blanks does not exist).
     CXmlNode FirstChild() const;
-    // The first child element with exactly this name, and the next sibling element with it.
+    // The first child element with exactly this name, and the next sibling element with it; without a
+    // name, the first or next element of any name.
     CXmlNode FirstChildElement(std::string_view name) const;
     CXmlNode NextSiblingElement(std::string_view name) const;
+    CXmlNode FirstChildElement() const;
+    CXmlNode NextSiblingElement() const;
 
     // Character data or a CDATA section.
     bool IsText() const;
@@ -36,6 +39,9 @@ public:
 private:
     friend class CXmlDocument;
     CXmlNode(const CXmlDocument* document, int index) : m_document(document), m_index(index) {}
+
+    // The first element from node `index` on along the siblings, with this name unless `anyName`.
+    CXmlNode ElementFrom(int index, std::string_view name, bool anyName) const;
 
     const CXmlDocument* m_document = nullptr;
     int m_index = -1;

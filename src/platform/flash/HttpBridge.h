@@ -7,8 +7,10 @@ typedef struct _GCancellable GCancellable;
 namespace platform::flash {
 
 // Carries a movie's HTTP requests (URLLoader, Loader, sendToURL) from the control's page to the web and
-// back. The Flash player read any answer a server gave, with no same-origin rule of a browser, so the
-// page hands each request to the host and the host makes it: http and https only, redirects included.
+// back, within what the Flash player let a movie reach (see CReachGate): the operator's hosts, servers
+// whose crossdomain.xml grants the operator's domains, and no address in a loopback, private or
+// link-local range unless an operator host lies there. http and https only; every redirect is judged
+// again. A refused request fails in the movie as an IO error.
 class CHttpBridge {
 public:
     CHttpBridge();
@@ -19,7 +21,13 @@ public:
     // Answers a request of the control's page for "/http?<address>" with what the address answers.
     void Forward(WebKitURISchemeRequest* request);
 
+    // Redirects followed for one request at most.
+    static constexpr int kMaxRedirects = 20;
+
 private:
+    struct Exchange;
+    static void Judge(Exchange* exchange);
+    static void Send(Exchange* exchange);
     static void OnAnswered(void* source, void* result, void* data);
     SoupSession* m_session;
     GCancellable* m_cancel;  // cancelled when the control goes: no answer reaches a dead page

@@ -52,9 +52,10 @@ int FreeLoopbackPort() {
     return port;
 }
 
-bool CanConnect(int port) {
+bool CanConnect(int port, const std::string& host) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
+    sockaddr_in address = Loopback(port);
+    inet_pton(AF_INET, host.c_str(), &address.sin_addr);
     const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return connected;
@@ -65,7 +66,11 @@ CNginxServer::~CNginxServer() {
 }
 
 std::string CNginxServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/" + path;
+    return "http://" + m_address + ":" + std::to_string(m_port) + "/" + path;
+}
+
+std::string CNginxServer::AccessLog() const {
+    return ReadText(m_directory + "/access.log");
 }
 
 bool CNginxServer::Start(const std::string& root, std::string& error) {
@@ -95,13 +100,16 @@ bool CNginxServer::StartOnPort(const std::string& root, int port, std::string& e
         conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
              << "error_log " << d << "/error.log warn;\npid " << d << "/nginx.pid;\n"
              << "events { worker_connections 1024; }\n"
-             << "http {\n  access_log off;\n  sendfile on;\n  tcp_nopush on;\n  keepalive_requests 100000;\n"
+             << "http {\n  log_format line '$request';\n"
+             << "  access_log " << (m_accessLog ? d + "/access.log line" : std::string("off")) << ";\n"
+             << "  sendfile on;\n  tcp_nopush on;\n  keepalive_requests 100000;\n"
              << "  default_type application/octet-stream;\n"
              << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d << "/proxy;\n"
              << "  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
              << "  scgi_temp_path " << d << "/scgi;\n"
-             << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << root << ";\n"
-             << "    location / { }\n  }\n}\n";
+             << "  server {\n    listen " << m_address << ":" << port << ";\n    root " << root << ";\n"
+             << "    location / { }\n"
+             << m_directives << "\n  }\n}\n";
     }
     std::vector<std::string> arguments = {NGINX_EXECUTABLE, "-p", d, "-c", d + "/nginx.conf", "-e",
                                           d + "/error.log"};
@@ -122,7 +130,7 @@ bool CNginxServer::StartOnPort(const std::string& root, int port, std::string& e
             error = "nginx ended at start: " + ReadText(d + "/error.log");
             return false;
         }
-        if (CanConnect(port)) {
+        if (CanConnect(port, m_address)) {
             m_pid = pid;
             m_port = port;
             return true;

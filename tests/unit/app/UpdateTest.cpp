@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SelfUpdater.h"
+#include "app/UpdateBuildCheck.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateScript.h"
 #include "app/UpdateSignature.h"
@@ -173,24 +174,33 @@ TEST(SelfUpdater, AsksForTheVersionAndDownloadsOnlyANewerOne) {
 }
 
 // The install step end to end, in a folder whose path holds a space, quotes and a dollar sign: only a
-// file signed with the package's key replaces the program, and the swap really happens.
-TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
+// file signed with the package's key whose own package is newer than the running build replaces the
+// program, and the swap really happens.
+TEST(SelfUpdater, InstallsOnlyWhatThePublisherSignedAsNewer) {
     CTempDir root;
     const std::string folder = root / "My \"Games\" $HOME 'x'";
     ASSERT_TRUE(kolib::file::CreateDirectoryTree(folder));
     const std::string program = folder + "/Launcher";
-    WriteFile(program, "#!/bin/sh\necho old build\n");
+    const std::string oldBuild = "#!/bin/sh\necho old build\n";
+    WriteFile(program, oldBuild);
     chmod(program.c_str(), 0755);
 
     std::string privateKey, publicKey, otherPrivate, otherPublic;
     ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, publicKey));
     ASSERT_TRUE(app::GenerateSigningKeyPair(otherPrivate, otherPublic));
-    const std::string newBuild = "#!/bin/sh\necho new build\nexit 0\n";
-    const auto* newBytes = reinterpret_cast<const uint8_t*>(newBuild.data());
-    const std::string signedBuild =
-        newBuild + app::MakeSignatureTrailer(newBytes, newBuild.size(), privateKey);
-    const std::string otherSigned =
-        newBuild + app::MakeSignatureTrailer(newBytes, newBuild.size(), otherPrivate);
+    const auto sign = [](const std::string& bytes, const std::string& key) {
+        return bytes +
+               app::MakeSignatureTrailer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), key);
+    };
+    // Builds whose own package names a version; the running one is 1.9.
+    const auto build = [&root](const std::string& settingsLines) {
+        const std::string path = root / "build";
+        EXPECT_TRUE(testing_support::PackExecutable(
+            path, testing_support::MinimalPackage(testing_support::MinimalSettings(settingsLines))));
+        return ReadFile(path);
+    };
+    const std::string newBuild = build("version=1.10");
+    const std::string signedBuild = sign(newBuild, privateKey);
 
     struct Case {
         const char* name;
@@ -201,9 +211,14 @@ TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
     const Case refused[] = {
         {"download failed", false, "", publicKey},
         {"unsigned", true, newBuild, publicKey},
-        {"signed by another key", true, otherSigned, publicKey},
+        {"signed by another key", true, sign(newBuild, otherPrivate), publicKey},
         {"truncated", true, signedBuild.substr(0, signedBuild.size() - 20), publicKey},
         {"no key in the package", true, signedBuild, ""},
+        {"older by its own package", true, sign(build("version=1.8"), privateKey), publicKey},
+        {"equal by its own package", true, sign(build("version=1.09"), privateKey), publicKey},
+        {"no version in its package", true, sign(build(""), privateKey), publicKey},
+        {"no package at all", true, sign("#!/bin/sh\necho new build\n", privateKey), publicKey},
+        {"a package that would not start", true, sign(build("aesKey=short"), privateKey), publicKey},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -211,6 +226,7 @@ TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
         Recorded recorded;
         app::SelfUpdaterSettings settings;
         settings.exeUrl = "/Launcher_new";
+        settings.version = "1.9";
         settings.programPath = program;
         settings.publicKeyPem = c.key;
         app::SelfUpdater updater(settings, submitter, RecordingActions(recorded));
@@ -219,12 +235,14 @@ TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
         EXPECT_TRUE(recorded.spawned.empty());
         EXPECT_TRUE(recorded.exits.empty());
         EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"Launcher"});  // nothing left behind
+        EXPECT_EQ(ReadFile(program), oldBuild);
     }
 
     CRecordingSubmitter submitter;
     Recorded recorded;
     app::SelfUpdaterSettings settings;
     settings.exeUrl = "dir\\Launcher_new";
+    settings.version = "1.9";
     settings.programPath = program;
     settings.publicKeyPem = publicKey;
     app::SelfUpdater updater(settings, submitter, RecordingActions(recorded));
@@ -237,9 +255,42 @@ TEST(SelfUpdater, InstallsOnlyWhatThePublisherSigned) {
 
     // Run the swap as the detached process would.
     ASSERT_EQ(RunProgram({"/bin/sh", script}).exitCode, 0);
-    EXPECT_EQ(RunProgram({program}).out, "new build\n");
-    EXPECT_EQ(ReadFile(folder + "/" + app::kUpdateBackupName), "#!/bin/sh\necho old build\n");
+    EXPECT_EQ(ReadFile(program), signedBuild);
+    EXPECT_EQ(RunProgram({program}).exitCode, 0);
+    EXPECT_EQ(ReadFile(folder + "/" + app::kUpdateBackupName), oldBuild);
     EXPECT_FALSE(kolib::file::FileExists(folder + "/123456Launcher_new"));
+}
+
+// The reason the updater logs names what was wrong with the build.
+TEST(UpdateBuildCheck, SaysWhyABuildIsRefused) {
+    CTempDir dir;
+    std::string privateKey, publicKey;
+    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, publicKey));
+    const auto signedBuild = [&](const std::string& settingsLines) {
+        const std::string path = dir / "build";
+        EXPECT_TRUE(testing_support::PackExecutable(
+            path, testing_support::MinimalPackage(testing_support::MinimalSettings(settingsLines))));
+        const std::string bytes = ReadFile(path);
+        WriteFile(path, bytes + app::MakeSignatureTrailer(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                          bytes.size(), privateKey));
+        return path;
+    };
+    app::UpdateBuildVerdict verdict = app::CheckUpdateBuild(signedBuild("version=2.1"), publicKey, "2.0");
+    EXPECT_TRUE(verdict.accepted) << verdict.reason;
+    EXPECT_EQ(verdict.buildVersion, "2.1");
+
+    verdict = app::CheckUpdateBuild(signedBuild("version=1.99"), publicKey, "2.0");
+    EXPECT_FALSE(verdict.accepted);
+    EXPECT_EQ(verdict.reason,
+              "its own package says version \"1.99\" (1.99), not newer than the running \"2.0\" (2.0)");
+
+    verdict = app::CheckUpdateBuild(signedBuild("aesKey=short"), publicKey, "2.0");
+    EXPECT_FALSE(verdict.accepted);
+    EXPECT_EQ(verdict.reason, "its own package would not start (len error)");
+
+    verdict = app::CheckUpdateBuild(signedBuild("version=3.0"), "", "2.0");
+    EXPECT_FALSE(verdict.accepted);
+    EXPECT_EQ(verdict.reason, app::SignatureCheckText(app::SignatureCheck::kNoKey));
 }
 
 TEST(UpdateScript, QuotingAndDownloadName) {

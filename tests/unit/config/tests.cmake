@@ -4,4 +4,5 @@ target_sources(core_unit_tests PRIVATE
     config/SettingsTest.cpp
     config/TextHelpersTest.cpp
     config/ProgramNameTest.cpp
+    config/PackageEntriesTest.cpp
 )

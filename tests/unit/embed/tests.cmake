@@ -6,4 +6,5 @@ target_sources(core_unit_tests PRIVATE
     embed/MovieCommandTest.cpp
     embed/MachineInfoTest.cpp
     embed/FlashLauncherLogicTest.cpp
+    embed/OperatorAddressesTest.cpp
 )

@@ -1,4 +1,5 @@
 target_sources(core_unit_tests PRIVATE
     platform/FlashBridgeTest.cpp
     platform/ShownPixelsTest.cpp
+    platform/MovieReachTest.cpp
 )

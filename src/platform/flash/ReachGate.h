@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/flash/MovieReach.h"
+#include "platform/flash/WebOrigin.h"
+
+typedef struct _SoupSession SoupSession;
+typedef struct _SoupMessage SoupMessage;
+typedef struct _GSocketAddress GSocketAddress;
+typedef struct _GCancellable GCancellable;
+
+namespace platform::flash {
+
+// Keeps the movies' HTTP within what the Flash player let a movie reach (see CMovieReach), for
+// the whole run: it learns the operator's hosts and the address ranges they lie in, asks other servers
+// for their "/crossdomain.xml" once, and checks the address each connection really reached, so a name
+// that resolves elsewhere between two look-ups gains nothing.
+class CReachGate {
+public:
+    static CReachGate& Instance();
+
+    // Adds an operator address (texts that are not http or https addresses are ignored). Its host is
+    // looked up: the ranges it resolves into may be reached from then on. Decisions wait for look-ups
+    // under way.
+    void AddOperatorAddress(const std::string& address);
+
+    // Answered once, on the user-interface thread: whether a request may go to `server`, and why not.
+    using Decision = std::function<void(bool allowed, const std::string& reason)>;
+    void Decide(const WebOrigin& server, Decision done);
+
+    // Watches the connections `message` makes: one whose peer lies in a refused range is cancelled
+    // through `cancel` before anything is sent, with the reason in `*refusal`, which must stay valid
+    // until StopWatching ends the watch.
+    static void Watch(SoupMessage* message, GCancellable* cancel, std::string* refusal);
+    static void StopWatching(SoupMessage* message);
+    // Checks again, once the answer is in, the address the answer came from (set in `refusal` when
+    // refused): nothing from a refused range reaches the movie, whatever the connection's history.
+    static bool IsAnswerAllowed(SoupMessage* message, std::string& refusal);
+
+    // Logs a refusal, once per host and port.
+    void NoteRefusal(const WebOrigin& server, const std::string& reason);
+
+    // A session for the movie's own requests: no proxy, so the connected address is the server's.
+    static SoupSession* NewSession(unsigned timeoutSeconds);
+
+    // The largest policy document read, and how long a policy may take to arrive.
+    static constexpr size_t kMaxPolicyBytes = 64 * 1024;
+    static constexpr unsigned kPolicyTimeLimitSeconds = 10;
+
+private:
+    CReachGate();
+    struct PolicyFetch;
+    struct Watcher;
+    bool IsAddressAllowed(GSocketAddress* address, std::string& refusal) const;
+    void DecideNow(const WebOrigin& server, Decision done);
+    void FetchPolicy(const WebOrigin& server);
+    void FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t size, const std::string& failure);
+    void OnLookupDone();
+    static void OnLookedUp(void* source, void* result, void* data);
+    static void OnPolicySent(void* source, void* result, void* data);
+    static void OnPolicyRead(void* source, void* result, void* data);
+    static void OnNetworkEvent(SoupMessage* message, int event, void* connection, Watcher* watcher);
+
+    CMovieReach m_reach;
+    SoupSession* m_session;  // the policy fetches
+    int m_lookupsUnderWay = 0;
+    std::vector<std::function<void()>> m_afterLookups;
+    std::map<std::string, std::vector<Decision>> m_waitingForPolicy;  // by server
+};
+
+// Adds the operator's addresses for the movies' HTTP (see CReachGate::AddOperatorAddress).
+void AddOperatorAddress(const std::string& address);
+
+}  // namespace platform::flash

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// One check of the doctor: what it found and, when it failed, what to fix.
+struct DoctorCheck {
+    enum class Mark { kPassed, kFailed, kSkipped };
+    std::string name;  // stable, for scripts: "package", "page link1", "game frame cipher", ...
+    Mark mark = Mark::kPassed;
+    std::string found;
+    std::string fix;  // failed checks only
+
+    // "✓ name: found", "✗ name: found; fix: fix" or "- name: not checked, found".
+    std::string Line() const;
+};
+
+// The checks in the order they ran. `onCheck` (optional) sees each one as it is added, so a long run
+// prints its lines as it goes.
+class CDoctorReport {
+public:
+    std::function<void(const DoctorCheck&)> onCheck;
+
+    void Pass(const std::string& name, const std::string& found);
+    void Fail(const std::string& name, const std::string& found, const std::string& fix);
+    // A check that could not run because an earlier one failed (or does not apply).
+    void Skip(const std::string& name, const std::string& why);
+
+    bool AllPassed() const;
+    const std::vector<DoctorCheck>& Checks() const { return m_checks; }
+
+    std::string Text() const;
+    // {"passed":n,"failed":n,"skipped":n,"checks":[{"name","status","found","fix"}...]}
+    std::string Json() const;
+
+private:
+    void Add(DoctorCheck check);
+
+    std::vector<DoctorCheck> m_checks;
+};
+
+}  // namespace tools
