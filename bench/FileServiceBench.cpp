@@ -1,5 +1,8 @@
 // The file service's cache against nginx over HTTP keep-alive: one client on loopback fetches the same
 // files from both, 32 requests in flight, and the figures are printed side by side with their ratios.
+// Every file is in the cache beforehand; a round in which the service downloaded anything (a cache miss
+// would still bring the right bytes, from nginx) or either side fell short of the bytes asked for fails
+// the bench. Who goes first alternates from round to round.
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "base/Log.h"
 #include "base/MemoryPolicy.h"
 #include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
@@ -32,6 +37,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kInFlight = 32;
+
+// Downloads the file service started (its "gets file" log line), counted from any thread.
+std::atomic<size_t> g_downloads{0};
+
+int CountDownloads(int, const char* text, size_t length) {
+    constexpr std::string_view kDownload = "gets file ";
+    if (std::string_view(text, length).find(kDownload) != std::string_view::npos) {
+        g_downloads.fetch_add(1);
+    }
+    return 0;
+}
 
 int Connect(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -184,9 +200,10 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Three rounds, ours and nginx one after the other in each, so both see the same machine; the ratios
-// are the medians of the rounds'.
-bool Compare(const char* what, int port, const std::vector<std::string>& names, int nginxPort) {
+// Three rounds, ours and nginx one after the other in each (ours first in odd rounds), so both see the
+// same machine; the ratios are the medians of the rounds'.
+bool Compare(const char* what, int port, const std::vector<std::string>& names, size_t expectedBytes,
+             int nginxPort) {
     const Protocol fileService{&FileServiceRequest, &FileServiceAnswer};
     const Protocol http{&HttpRequest, &HttpAnswer};
     std::printf("%s\n", what);
@@ -194,9 +211,27 @@ bool Compare(const char* what, int port, const std::vector<std::string>& names, 
     std::vector<double> p99Ratios;
     size_t failures = 0;
     for (int round = 1; round <= 3; ++round) {
-        const Figures ours = Fetch(port, prepare::kGreetingToken, fileService, names);
-        const Figures nginx = Fetch(nginxPort, "", http, names);
+        Figures ours;
+        Figures nginx;
+        const size_t downloadsBefore = g_downloads.load();
+        if (round % 2 == 1) {
+            ours = Fetch(port, prepare::kGreetingToken, fileService, names);
+            nginx = Fetch(nginxPort, "", http, names);
+        } else {
+            nginx = Fetch(nginxPort, "", http, names);
+            ours = Fetch(port, prepare::kGreetingToken, fileService, names);
+        }
         PrintRound(round, ours, nginx);
+        if (g_downloads.load() != downloadsBefore) {
+            std::printf("  round %d: the file service downloaded %zu files: not all cache hits\n", round,
+                        g_downloads.load() - downloadsBefore);
+            ++failures;
+        }
+        if (ours.bytes != expectedBytes || nginx.bytes != expectedBytes) {
+            std::printf("  round %d: %zu and %zu bytes, %zu expected\n", round, ours.bytes, nginx.bytes,
+                        expectedBytes);
+            ++failures;
+        }
         rateRatios.push_back((ours.requests / ours.seconds) / (nginx.requests / nginx.seconds));
         p99Ratios.push_back(ours.p99Ms / nginx.p99Ms);
         failures += ours.failures + nginx.failures;
@@ -280,11 +315,13 @@ int main() {
     Fetch(nginx.Port(), "", http, small);
     Fetch(server.LocalPort(), prepare::kGreetingToken, fileService, large);
     Fetch(nginx.Port(), "", http, large);
+    kolib::SetLogSink(&CountDownloads);
     bool ok = Compare("file service cache hits, 1 KB x 10000, 32 in flight", server.LocalPort(),
-                      smallRequests, nginx.Port());
+                      smallRequests, smallRequests.size() * 1024, nginx.Port());
     ok = Compare("file service cache hits, 1 MB x 1000, 32 in flight", server.LocalPort(), largeRequests,
-                 nginx.Port()) &&
+                 largeRequests.size() * (1 << 20), nginx.Port()) &&
          ok;
+    kolib::SetLogSink(nullptr);
     server.Stop();
     client->Stop();
     if (!ok) {

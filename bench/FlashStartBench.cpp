@@ -1,7 +1,10 @@
 // How soon a game window's movie talks: from creating the Flash control to the movie's first external
-// call, with a cold player (created with the window) and a warm one (started earlier, as the loading
-// window does, then handed to the window). Also the memory of all processes with a movie running.
-// Needs a display: without one it runs itself on a virtual display.
+// call. The peer is the plainest way to play the same movie: a bare WebKit web view loading a page with
+// the same Ruffle files, served by a custom scheme, the movie calling a page function that posts to the
+// host. Besides, the control started warm (as the loading window does, then handed to the window) is
+// printed against the control started cold: that is our own saving, not a comparison with a peer. Also
+// the memory of all processes with a movie running. Needs a display: without one it runs itself on a
+// virtual display.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -17,6 +20,8 @@
 #include "embed/ShockwaveFlash.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
+
+#include <webkit2/webkit2.h>
 
 namespace {
 
@@ -63,6 +68,100 @@ double Run(const std::string& movie, bool warm) {
         return -1;
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The peer's page: Ruffle from the same files as the control's, the movie by URL, its calls posted to
+// the host.
+constexpr const char* kPeerPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"></head><body style="margin:0">
+<script>
+window.RufflePlayer = {config: {publicPath: "benchpeer://r/", polyfills: false}};
+window.JsCallClient = function() { webkit.messageHandlers.peer.postMessage("call"); return null; };
+</script>
+<script src="benchpeer://r/ruffle.js"></script>
+<script>
+const player = window.RufflePlayer.newest().createPlayer();
+player.style.width = "320px";
+player.style.height = "240px";
+document.body.appendChild(player);
+player.ruffle().load({url: "benchpeer://r/movie.swf", allowScriptAccess: true, autoplay: "on",
+                      unmuteOverlay: "hidden", splashScreen: false, preloader: false});
+</script></body></html>)";
+
+struct PeerState {
+    std::string movie;
+    int calls = 0;
+};
+
+void ServePeerFile(WebKitURISchemeRequest* request, gpointer user) {
+    const auto* state = static_cast<PeerState*>(user);
+    const std::string path = webkit_uri_scheme_request_get_path(request);
+    std::string body;
+    std::string type = "application/javascript";
+    if (path == "/index.html") {
+        body = kPeerPage;
+        type = "text/html";
+    } else if (path == "/movie.swf") {
+        body = state->movie;
+        type = "application/x-shockwave-flash";
+    } else if (path.find('/', 1) == std::string::npos && path.find("..") == std::string::npos) {
+        body = testing_support::ReadFile(std::string(RUFFLE_DIR) + path);
+        if (path.size() > 5 && path.compare(path.size() - 5, 5, ".wasm") == 0) {
+            type = "application/wasm";
+        }
+    }
+    if (body.empty()) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()),
+                                                               static_cast<gssize>(body.size()), g_free);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+void OnPeerCall(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer user) {
+    ++static_cast<PeerState*>(user)->calls;
+}
+
+// Seconds from creating a plain web view to the movie's first call in it; negative on failure.
+double RunPeer(PeerState& state) {
+    state.calls = 0;
+    static WebKitWebContext* context = [&state] {
+        WebKitWebContext* made = webkit_web_context_new();
+        webkit_web_context_register_uri_scheme(made, "benchpeer", &ServePeerFile, &state, nullptr);
+        // Ruffle refuses the "C" locale's language tag; the control sets the same.
+        const gchar* languages[] = {"en-US", nullptr};
+        webkit_web_context_set_preferred_languages(made, languages);
+        return made;
+    }();
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 320, 240);
+    gtk_widget_show(window);
+    const auto start = Clock::now();
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_signal_connect(content, "script-message-received::peer", G_CALLBACK(&OnPeerCall), &state);
+    webkit_user_content_manager_register_script_message_handler(content, "peer");
+    GtkWidget* view = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show(view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "benchpeer://r/index.html");
+    const bool called = PumpUntil([&] { return state.calls > 0; });
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    gtk_widget_destroy(window);
+    PumpUntil([] { return true; });
+    return called ? seconds : -1;
 }
 
 // Resident memory of this process and its descendants (the web and network processes), in MiB.
@@ -119,15 +218,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string movie = testing_support::ReadFile(PROBE_MOVIE);
-    // The first start pays for the engine's caches; measure the second of each kind.
+    // The first start of each pays for the engine's caches; measure the second of each kind.
+    PeerState peerState{movie, 0};
     Run(movie, false);
+    RunPeer(peerState);
     const double cold = Run(movie, false);
+    const double peer = RunPeer(peerState);
     const double warm = Run(movie, true);
-    if (cold < 0 || warm < 0) {
-        std::fprintf(stderr, "flash start: the movie never called\n");
+    if (cold < 0 || warm < 0 || peer < 0) {
+        std::fprintf(stderr,
+                     "flash start: the movie never called (control %.2f s / %.2f s, plain view %.2f s)\n",
+                     cold, warm, peer);
         return 1;
     }
-    bench::Report("flash control to first movie call", "warm", warm, "cold", cold);
+    bench::Report("start to first movie call", "control", cold, "plain web view+Ruffle", peer);
+    std::printf("%-34s started warm %.2f ms, cold %.2f ms: warm takes %.2f of cold (our own saving)\n",
+                "flash control, warm vs cold", warm * 1e3, cold * 1e3, warm / cold);
 
     CProbeWindow window;
     window.CreateWindow({{50, 50, 320, 240}, "bench"});

@@ -1,13 +1,21 @@
 // Fetching many files from a local nginx: the client (ten transfers at a time on reused handles) against
-// curl --parallel --parallel-max 10 on the same URLs, run as a process the way an operator would.
+// two peers. The like-for-like one is libcurl's multi interface driven directly, ten transfers at a time
+// on ten handles kept from round to round, so its connections are as warm as the client's. The other is
+// curl --parallel --parallel-max 10 run as a process the way an operator would: it starts cold every
+// round (process start, new connections), and is printed apart for that reason. Every round of every
+// side is checked: all answers good and every byte there.
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -20,9 +28,26 @@ extern char** environ;
 
 namespace {
 
+// Waiting longer than this for a round means something is broken, not slow.
+constexpr auto kRoundLimit = std::chrono::seconds(120);
+
 std::atomic<size_t> g_answers{0};
 std::atomic<size_t> g_bytes{0};
 std::atomic<size_t> g_failures{0};
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "bench_http_fetch: %s\n", what);
+    std::exit(1);
+}
+
+// Ends the bench unless the last round brought every file whole.
+void CheckRound(const char* who, size_t count, size_t bytes) {
+    if (g_failures.load() != 0 || g_answers.load() != count || g_bytes.load() != bytes) {
+        std::fprintf(stderr, "bench_http_fetch: %s: %zu of %zu answers, %zu failed, %zu of %zu bytes\n", who,
+                     g_answers.load(), count, g_failures.load(), g_bytes.load(), bytes);
+        std::exit(1);
+    }
+}
 
 void CountAnswer(void*, http::CCurlHttpResponse* response) {
     g_answers.fetch_add(1);
@@ -38,6 +63,7 @@ void CountAnswer(void*, http::CCurlHttpResponse* response) {
 void FetchWithClient(http::CCurlHttpClient& client, const std::vector<std::string>& urls, bool onWorker) {
     g_answers = 0;
     g_bytes = 0;
+    g_failures = 0;
     for (const std::string& url : urls) {
         auto request = std::make_unique<http::CCurlHttpRequest>();
         request->method = http::kHttpGet;
@@ -45,15 +71,94 @@ void FetchWithClient(http::CCurlHttpClient& client, const std::vector<std::strin
         request->saveToFile = false;
         request->callback = &CountAnswer;
         request->deliverOnWorker = onWorker;
-        client.AddRequest(std::move(request));
+        if (client.AddRequest(std::move(request)) != 0) {
+            Fail("the client refused a request");
+        }
     }
+    const auto deadline = std::chrono::steady_clock::now() + kRoundLimit;
     while (g_answers.load() < urls.size()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            Fail("the client's answers did not all arrive");
+        }
         if (!onWorker) {
             client.DispatchCompleted();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+
+size_t CountBody(char*, size_t size, size_t count, void*) {
+    g_bytes.fetch_add(size * count);
+    return size * count;
+}
+
+// The like-for-like peer: libcurl's multi interface with ten handles that keep their connections from
+// one round to the next, each starting the next URL as soon as its transfer ends.
+class CPlainMultiFetcher {
+public:
+    CPlainMultiFetcher() : m_multi(curl_multi_init()) {
+        for (CURL*& handle : m_handles) {
+            handle = curl_easy_init();
+        }
+    }
+    ~CPlainMultiFetcher() {
+        for (CURL* handle : m_handles) {
+            curl_easy_cleanup(handle);
+        }
+        curl_multi_cleanup(m_multi);
+    }
+    CPlainMultiFetcher(const CPlainMultiFetcher&) = delete;
+    CPlainMultiFetcher& operator=(const CPlainMultiFetcher&) = delete;
+
+    void Fetch(const std::vector<std::string>& urls) {
+        g_answers = 0;
+        g_bytes = 0;
+        g_failures = 0;
+        size_t next = 0;
+        const auto start = [&](CURL* handle) {
+            curl_easy_setopt(handle, CURLOPT_URL, urls[next++].c_str());
+            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CountBody);
+            curl_multi_add_handle(m_multi, handle);
+        };
+        for (CURL* handle : m_handles) {
+            if (next < urls.size()) {
+                start(handle);
+            }
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kRoundLimit;
+        int running = 1;
+        while (g_answers.load() < urls.size()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                Fail("libcurl's answers did not all arrive");
+            }
+            curl_multi_perform(m_multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                long status = 0;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+                if (message->data.result != CURLE_OK || status != 200) {
+                    g_failures.fetch_add(1);
+                }
+                g_answers.fetch_add(1);
+                CURL* handle = message->easy_handle;
+                curl_multi_remove_handle(m_multi, handle);
+                if (next < urls.size()) {
+                    start(handle);
+                }
+            }
+            if (g_answers.load() < urls.size()) {
+                curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
+            }
+        }
+    }
+
+private:
+    CURLM* m_multi;
+    CURL* m_handles[10];
+};
 
 void FetchWithCurl(const std::string& configPath) {
     std::vector<std::string> arguments = {"curl",           "--silent", "--fail",   "--parallel",
@@ -115,6 +220,7 @@ int main() {
         std::fprintf(stderr, "bench_http_fetch: no HTTP client\n");
         return 1;
     }
+    CPlainMultiFetcher peerFetcher;
     for (const Set& set : sets) {
         std::vector<std::string> urls;
         const std::string configPath = scratch.Path() + "/" + set.folder + ".curl";
@@ -124,16 +230,43 @@ int main() {
             config << "url = \"" << urls.back() << "\"\noutput = \"/dev/null\"\n";
         }
         config.close();
-        FetchWithClient(*client, urls, true);  // warm: connections open, files in the page cache
-        if (g_failures.load() != 0 || g_bytes.load() != set.count * set.size) {
-            std::fprintf(stderr, "bench_http_fetch: the client's answers are wrong\n");
-            return 1;
+        const size_t bytes = set.count * set.size;
+        // Warm-up of both in-process sides: connections open, files in the page cache.
+        FetchWithClient(*client, urls, true);
+        CheckRound("client warm-up", set.count, bytes);
+        peerFetcher.Fetch(urls);
+        CheckRound("libcurl warm-up", set.count, bytes);
+        // Who goes first alternates from round to round, so neither always finds the other's leftovers.
+        double dispatched = 1e30, onWorker = 1e30, multi = 1e30, process = 1e30;
+        const auto time = [](double& best, const std::function<void()>& work) {
+            best = std::min(best, bench::BestSeconds(1, work));
+        };
+        for (int round = 0; round < 5; ++round) {
+            const auto ours = [&] {
+                time(dispatched, [&] { FetchWithClient(*client, urls, false); });
+                CheckRound("client, dispatch", set.count, bytes);
+                time(onWorker, [&] { FetchWithClient(*client, urls, true); });
+                CheckRound("client, on worker", set.count, bytes);
+            };
+            const auto peers = [&] {
+                time(multi, [&] { peerFetcher.Fetch(urls); });
+                CheckRound("libcurl multi", set.count, bytes);
+                time(process, [&] { FetchWithCurl(configPath); });
+            };
+            if (round % 2 == 0) {
+                ours();
+                peers();
+            } else {
+                peers();
+                ours();
+            }
         }
-        const double peer = bench::BestSeconds(5, [&] { FetchWithCurl(configPath); });
-        const double dispatched = bench::BestSeconds(5, [&] { FetchWithClient(*client, urls, false); });
-        const double onWorker = bench::BestSeconds(5, [&] { FetchWithClient(*client, urls, true); });
-        bench::Report(std::string(set.label) + ", dispatch", "client", dispatched, "curl --parallel", peer);
-        bench::Report(std::string(set.label) + ", on worker", "client", onWorker, "curl --parallel", peer);
+        bench::Report(std::string(set.label) + ", dispatch", "client", dispatched, "libcurl multi, warm",
+                      multi);
+        bench::Report(std::string(set.label) + ", on worker", "client", onWorker, "libcurl multi, warm",
+                      multi);
+        bench::Report(std::string(set.label) + ", on worker", "client", onWorker,
+                      "curl --parallel, cold process", process);
     }
     client->Stop();
     return 0;

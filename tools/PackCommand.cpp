@@ -82,6 +82,26 @@ bool CheckUpdateKey(const std::vector<PackageFile>& files, std::string& error) {
     return true;
 }
 
+// A build that is signed or names an update server but carries no publisher key will never install an
+// update (its clients do not even download one): the operator hears of it while it can still be mended.
+void WarnWhenUpdatesCannotInstall(const std::vector<PackageFile>& files, const config::Settings& settings,
+                                  bool signing) {
+    for (const PackageFile& file : files) {
+        if (file.name == app::kUpdatePublicKeyEntry) {
+            return;
+        }
+    }
+    const bool updateSettings =
+        !settings.server.empty() || !settings.versionUrl.empty() || !settings.exeUrl.empty();
+    if (signing || updateSettings) {
+        std::fprintf(stderr,
+                     "launcher-tool pack: warning: the package has no %s, so this build will not "
+                     "install updates%s\n",
+                     app::kUpdatePublicKeyEntry,
+                     updateSettings ? " although its settings name an update server" : "");
+    }
+}
+
 }  // namespace
 
 int RunPackCommand(const std::vector<std::string>& arguments) {
@@ -128,6 +148,7 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "launcher-tool pack: %s\n", error.c_str());
         return kExitFailure;
     }
+    const std::string signingKey = options.Value("--sign");
     {
         config::LauncherConfig config;
         if (!CheckPackedExecutable(config, packed.Path())) {
@@ -136,8 +157,8 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
                          output.c_str());
             return kExitFailure;
         }
+        WarnWhenUpdatesCannotInstall(files, config.GetSettings(), !signingKey.empty());
     }
-    const std::string signingKey = options.Value("--sign");
     if (!signingKey.empty()) {
         config::LauncherConfig signedConfig;
         if (!SignFile(packed.Path(), signingKey, error) ||
@@ -145,16 +166,6 @@ int RunPackCommand(const std::vector<std::string>& arguments) {
             std::fprintf(stderr, "launcher-tool pack: %s; %s not written\n",
                          error.empty() ? "the signed file does not open" : error.c_str(), output.c_str());
             return kExitFailure;
-        }
-        bool hasKey = false;
-        for (const PackageFile& file : files) {
-            hasKey = hasKey || file.name == app::kUpdatePublicKeyEntry;
-        }
-        if (!hasKey) {
-            std::fprintf(stderr,
-                         "launcher-tool pack: warning: the package has no %s, so this build will not "
-                         "install updates\n",
-                         app::kUpdatePublicKeyEntry);
         }
     }
     if (std::rename(packed.Path().c_str(), output.c_str()) != 0) {

@@ -47,7 +47,7 @@ class DemoGame extends Sprite {
         title.text = "Demo game";
         addChild(title);
 
-        status = text(16, 300, 768, 190, 13, 0xd0e0ff);
+        status = text(16, 340, 768, 155, 13, 0xd0e0ff);
         status.wordWrap = true;
         addChild(status);
 
@@ -64,6 +64,7 @@ class DemoGame extends Sprite {
             ["Link button", function() send(["8", "http://127.0.0.1/news.html?from=game;page=1"])],
             ["Restart", function() send(["10", "1"])],
             ["Quit", function() send(["1"])],
+            ["Restart (2)", function() send(["2"])],
         ];
         for (i in 0...buttons.length) {
             addChild(button(16 + (i % 4) * 190, 200 + Std.int(i / 4) * 44, buttons[i][0], buttons[i][1]));
@@ -107,7 +108,7 @@ class DemoGame extends Sprite {
 
     function show(line:String) {
         lines.push(line);
-        if (lines.length > 11) {
+        if (lines.length > 9) {
             lines.shift();
         }
         status.text = lines.join("\n");

@@ -3,6 +3,7 @@
 #include "app/PackageImages.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "config/ProgramName.h"
 #include "embed/FlashDialog.h"
 #include "embed/OperatorAddresses.h"
 #include "embed/ShockwaveFlash.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
+#include "platform/web/WebsiteData.h"
 #include "prepare/FileService.h"
 #include "prepare/IPrepareHost.h"
 #include "prepare/UpdateDlg.h"
@@ -63,6 +65,9 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
         return false;
     }
     m_dataDirectory = state.dataDirectory;
+    // Before any web view: each operator's client keeps its pages' and movies' data apart.
+    platform::web::SetWebDataFolders(platform::sys::CurrentWebDataFolders(
+        config::ProgramName(m_config.GetSettings().initname, m_executablePath)));
     m_decision = state.decision;
     // The movies' HTTP reaches the hosts the operator's settings name freely.
     for (const std::string& address : embed::OperatorAddressesOf(m_config.GetSettings())) {
@@ -190,6 +195,11 @@ std::unique_ptr<platform::ui::CImage> LauncherApp::LoadPackageImage(const std::s
 }
 
 int LauncherApp::ExitInstance() {
+    // First the threads that route answers: the file service's data thread runs the HTTP completion
+    // dispatch too, so while it runs an answer can reach the loading window or the updater through the
+    // router. Once it has ended only this thread dispatches, and clearing the router's pointers below
+    // cannot race with an answer on its way to a window that is being deleted.
+    prepare::ShutdownFileService();
     // The windows go while the toolkit is still there; the updater before the launcher window, then the
     // HTTP client.
     if (m_router) {
@@ -204,8 +214,7 @@ int LauncherApp::ExitInstance() {
     m_warmFlash.reset();
     m_updater.reset();
     m_launcher.reset();
-    // The file service (when the game flow started it) goes before the HTTP client it downloads with.
-    prepare::ShutdownFileService();
+    // Transfers still running are abandoned; a name lookup that hangs is not waited for.
     http::CCurlHttpClient::ShutdownInstance();
     m_router.reset();
     m_launcherPicture.reset();

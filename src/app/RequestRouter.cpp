@@ -16,6 +16,7 @@ void CRequestRouter::SubmitRequest(int type, const std::string& url) {
     request->deliverOnWorker = false;
     request->saveToFile = false;
     request->requestType = type;
+    request->maxBodyBytes = kMaxAnswerBytes;
     request->userData = this;
     request->callback = &CRequestRouter::OnHttpResponse;
     http::CCurlHttpClient* client = m_client != nullptr ? m_client : http::CCurlHttpClient::Instance();

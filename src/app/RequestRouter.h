@@ -23,6 +23,10 @@ using prepare::IPrepareAnswerSink;
 // type to the loading window. An answer whose recipient does not exist (yet, or any more) is dropped.
 class CRequestRouter : public IRequestSubmitter {
 public:
+    // The largest answer taken (the game frame and a new executable are the large ones): the HTTP client
+    // lets a slow transfer run as long as it moves, so its size is what bounds it.
+    static constexpr size_t kMaxAnswerBytes = 256 * 1024 * 1024;
+
     ~CRequestRouter() override = default;
     // `client` (not owned) carries the requests; null means the process-wide client.
     explicit CRequestRouter(http::CCurlHttpClient* client = nullptr) : m_client(client) {}

@@ -63,6 +63,14 @@ void SelfUpdater::OnVersionText(bool ok, const uint8_t* body, size_t length) {
                    local.minor, remote.major, remote.minor);
         return;
     }
+    if (!IsUpdatePublicKey(m_settings.publicKeyPem)) {
+        // Nothing could ever be installed: downloading the build at every start would only waste the line.
+        kolib::Log(kolib::kLogWarning,
+                   "update: server has %d.%d, this is %d.%d, but the package holds no usable %s: not "
+                   "downloading",
+                   remote.major, remote.minor, local.major, local.minor, kUpdatePublicKeyEntry);
+        return;
+    }
     kolib::Log(kolib::kLogInfo, "update: server has %d.%d, this is %d.%d: downloading", remote.major,
                remote.minor, local.major, local.minor);
     m_requests.SubmitRequest(kRequestNewExecutable,

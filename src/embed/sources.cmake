@@ -6,6 +6,7 @@ target_sources(launcher_core PRIVATE
     embed/MovieCallProtocol.cpp
     embed/MovieCommand.cpp
     embed/MachineInfo.cpp
+    embed/OutsideAddressLookup.cpp
     embed/FlashLauncherLogic.cpp
     embed/FlashLauncherInput.cpp
     embed/OperatorAddresses.cpp

@@ -320,8 +320,14 @@ bool CCurlHttpClient::SetUpHandle(Slot& slot, CCurlHttpResponse& response) {
     curl_easy_reset(handle);
     slot.errorBuffer[0] = '\0';
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, slot.errorBuffer);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    // No limit on the whole transfer: a large file on a slow line must be able to finish. What is cut is
+    // a transfer that stands still (a server that accepts and never answers, or stops in the middle);
+    // a moving one is bounded by the request's size limit.
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_stallSeconds.load());
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, std::min(kConnectTimeoutSeconds, m_stallSeconds.load()));
+    // Stop must not wait for a name lookup that hangs: the resolver thread is left to end on its own.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(m_share));
     curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, kDnsCacheSeconds);
     // Signals are no way to time out name resolution in a process with threads.

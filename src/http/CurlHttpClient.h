@@ -25,7 +25,9 @@ class CCurlHttpClient {
 public:
     static constexpr int kPoolSize = 10;
     static constexpr long kConnectTimeoutSeconds = 40;
-    static constexpr long kTransferTimeoutSeconds = 60;
+    // A transfer that moves less than one byte a second for this long is cut; one that keeps moving runs
+    // until it ends or passes its request's size limit, however slow the line.
+    static constexpr long kStallTimeoutSeconds = 60;
     static constexpr long kDnsCacheSeconds = 3 * 24 * 3600;
     static constexpr unsigned kFlushIntervalMs = 100;
 
@@ -60,6 +62,10 @@ public:
 
     bool IsRunning() const { return !m_stopped.load(); }
 
+    // How long a transfer may make no progress before it fails (kStallTimeoutSeconds unless set; tests
+    // shorten it). Takes effect for transfers that start afterwards.
+    void SetStallTimeoutSeconds(long seconds) { m_stallSeconds.store(seconds); }
+
 private:
     struct Slot;
 
@@ -87,6 +93,7 @@ private:
     kolib::sync::lock::CCSLock m_writerLock;
     std::vector<std::unique_ptr<CCurlHttpResponse>> m_writerQueue;
 
+    std::atomic<long> m_stallSeconds{kStallTimeoutSeconds};
     std::atomic<bool> m_stopped{true};
     std::atomic<bool> m_started{false};
 

@@ -7,6 +7,7 @@ target_sources(launcher_core PRIVATE
     platform/sys/KeyStore.cpp
     platform/sys/DesktopEntry.cpp
     platform/sys/NetworkAdapter.cpp
+    platform/sys/WebDataFolders.cpp
     platform/flash/FlashValue.cpp
     platform/flash/InvokeXml.cpp
     platform/flash/ScriptText.cpp

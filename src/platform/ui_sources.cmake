@@ -9,11 +9,16 @@ target_sources(launcher_ui PRIVATE
     platform/ui/Control.cpp
     platform/ui/GtkMessageBox.cpp
     platform/ui/TrayIcon.cpp
+    platform/ui/TrayBackend.cpp
+    platform/ui/XEmbedTrayIcon.cpp
+    platform/ui/StatusNotifierItem.cpp
+    platform/ui/DBusMenu.cpp
     platform/ui/GlobalHotKey.cpp
     platform/ui/WorkAreaWatch.cpp
     platform/ui/FramedWindow.cpp
     platform/ui/PopupMenu.cpp
     platform/ui/Timer.cpp
+    platform/ui/UiThread.cpp
     platform/ui/DefaultHandler.cpp
     platform/web/WebView.cpp
     platform/web/EngineVersion.cpp

@@ -1,5 +1,7 @@
 #include "prepare/GameParams.h"
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "base/MessageBox.h"
 #include "base/xml/XmlDocument.h"
@@ -49,6 +51,17 @@ int32_t LowBitsOfDecimal(const char* text, const char* end) {
         value = ~value + 1;
     }
     return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+// Whether the number ParseChecksumFile reads from [text, end) has at least one digit.
+bool HasDigits(const char* text, const char* end) {
+    while (text < end && (*text == ' ' || (*text >= '\t' && *text <= '\r'))) {
+        ++text;
+    }
+    if (text < end && (*text == '+' || *text == '-')) {
+        ++text;
+    }
+    return text < end && *text >= '0' && *text <= '9';
 }
 
 }  // namespace
@@ -171,6 +184,23 @@ std::optional<ChecksumPair> ParseChecksumFile(const uint8_t* data, size_t length
     pair.frame = LowBitsOfDecimal(begin, space);
     pair.dictionary = LowBitsOfDecimal(second, end);
     return pair;
+}
+
+bool IsChecksumFileText(const uint8_t* data, size_t length) {
+    if (data == nullptr) {
+        return false;
+    }
+    const char* begin = reinterpret_cast<const char*>(data);
+    const char* end = begin + length;
+    const char* space = std::find(begin, end, ' ');
+    if (space == end) {
+        return false;
+    }
+    const char* second = space;
+    while (second < end && *second == ' ') {
+        ++second;
+    }
+    return HasDigits(begin, space) && HasDigits(second, end);
 }
 
 }  // namespace prepare

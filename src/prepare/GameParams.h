@@ -59,4 +59,8 @@ struct ChecksumPair {
 // space.
 std::optional<ChecksumPair> ParseChecksumFile(const uint8_t* data, size_t length);
 
+// Whether the body reads as a checksum file at all: both numbers ParseChecksumFile takes begin (after
+// blanks and a sign) with a digit. A server's error page sent with status 200 does not.
+bool IsChecksumFileText(const uint8_t* data, size_t length);
+
 }  // namespace prepare

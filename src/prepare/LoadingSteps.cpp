@@ -1,6 +1,7 @@
 #include "prepare/LoadingSteps.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "base/Log.h"
 #include "base/stream/FileStream.h"
@@ -31,17 +32,30 @@ std::string FormatStep(const std::string& tip, int number) {
     return out;
 }
 
+// Writes beside the file and renames the result over it, so a write that fails part-way (a full disk)
+// leaves the earlier copy whole.
 bool WriteWhole(const std::string& path, const uint8_t* data, size_t length) {
-    kolib::stream::CFileStream file(path, kolib::stream::kFileModeCreate);
-    size_t done = 0;
-    while (file.IsOpen() && done < length) {
-        const int64_t wrote = file.Write(data + done, static_cast<int64_t>(length - done));
-        if (wrote <= 0) {
-            return false;
+    const std::string part = path + ".part";
+    bool written = false;
+    {
+        kolib::stream::CFileStream file(part, kolib::stream::kFileModeCreate);
+        size_t done = 0;
+        while (file.IsOpen() && done < length) {
+            const int64_t wrote = file.Write(data + done, static_cast<int64_t>(length - done));
+            if (wrote <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(wrote);
         }
-        done += static_cast<size_t>(wrote);
+        written = file.IsOpen() && done == length;
     }
-    return file.IsOpen();
+    if (!written || std::rename(part.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(part.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -77,39 +91,59 @@ void CLoadingSteps::OnAnswer(int type, bool ok, const uint8_t* data, size_t leng
             }
             ShowStep(good, 1, url);
             break;
-        case kRequestChecksumFile:
-            ShowStep(good, 2, url);
-            if (good) {
-                if (const auto checksums = ParseChecksumFile(data, length)) {
-                    CheckLocalFiles(checksums->frame, checksums->dictionary);
-                } else {
-                    kolib::Log(kolib::kLogWarning, "loading: the checksum file %s says nothing", url.c_str());
-                }
+        case kRequestChecksumFile: {
+            // A body that is no checksum file (a server's error page sent with status 200) fails the step
+            // as a failed transfer does: the player sees which address let the preparation down.
+            const auto checksums =
+                good && IsChecksumFileText(data, length) ? ParseChecksumFile(data, length) : std::nullopt;
+            if (good && !checksums) {
+                kolib::Log(kolib::kLogWarning, "loading: the checksum file %s cannot be read", url.c_str());
+            }
+            ShowStep(checksums.has_value(), 2, url);
+            if (checksums) {
+                CheckLocalFiles(checksums->frame, checksums->dictionary);
             }
             break;
+        }
         case kRequestDictionaryArchive:
             if (good) {
                 InstallDictionary(*this, data, length, m_dataDirectory, m_settings.hashdicttxt);
             }
             ShowStep(good, 3, url);
             break;
-        case kRequestGameFrame:
-            if (good) {
-                if (!WriteWhole(m_dataDirectory + m_settings.swf, data, length)) {
-                    kolib::LogError(errno, "loading: cannot write %s%s", m_dataDirectory.c_str(),
-                                    m_settings.swf.c_str());
-                }
+        case kRequestGameFrame: {
+            const bool stored = good && StoreGameFrame(data, length, url);
+            if (stored) {
                 m_frameReady = true;
             }
-            ShowStep(good, 4, url);
+            ShowStep(stored, 4, url);
             break;
+        }
         default:
             return;
     }
     m_view.Refresh();
 }
 
+bool CLoadingSteps::StoreGameFrame(const uint8_t* data, size_t length, const std::string& url) {
+    // The download must be the version the checksum file names, as a local copy must: a cut or stale
+    // file from the CDN would open as a broken movie. A mismatch leaves the local copy as it was.
+    const int32_t checksum = BufferChecksum(m_settings.swf, data, length);
+    if (!m_expectedFrameChecksum || checksum != *m_expectedFrameChecksum) {
+        kolib::Log(kolib::kLogWarning, "loading: the game frame from %s has checksum %d, not the listed %d",
+                   url.c_str(), checksum, m_expectedFrameChecksum.value_or(0));
+        return false;
+    }
+    const std::string path = m_dataDirectory + m_settings.swf;
+    if (!WriteWhole(path, data, length)) {
+        kolib::LogError(errno, "loading: cannot write %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 void CLoadingSteps::CheckLocalFiles(int32_t frameChecksum, int32_t dictionaryChecksum) {
+    m_expectedFrameChecksum = frameChecksum;
     const auto dictionary = TryFileChecksum(m_dataDirectory + m_settings.hashdicttxt, false);
     if (dictionary && *dictionary == dictionaryChecksum) {
         m_dictionaryReady = true;

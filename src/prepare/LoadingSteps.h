@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/Settings.h"
@@ -55,12 +56,17 @@ public:
 private:
     void ShowStep(bool ok, int step, const std::string& url);
     void CheckLocalFiles(int32_t frameChecksum, int32_t dictionaryChecksum);
+    // Writes a downloaded game frame when its checksum is the one the checksum file lists; false (logged)
+    // for a mismatch or a failed write.
+    bool StoreGameFrame(const uint8_t* data, size_t length, const std::string& url);
 
     const config::Settings& m_settings;
     IPrepareHost& m_host;
     ILoadingView& m_view;
     std::string m_dataDirectory;
     std::string m_cdnAddress;
+    // The game frame's checksum from the checksum file, once it has been read.
+    std::optional<int32_t> m_expectedFrameChecksum;
     bool m_frameReady = false;
     bool m_dictionaryReady = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "base/Log.h"
 #include "base/Tick.h"
@@ -41,22 +42,26 @@ bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
 }
 
 std::string ResourceDownloadUrl(const std::string& resourceBase, const std::string& name) {
-    // The name is a path on the resource server: each byte of it stays part of the name there.
-    return resourceBase + kolib::string::EncodeUrlPath(name);
+    const std::optional<ResourceName> parsed = ParseResourceName(name);
+    return resourceBase + (parsed ? parsed->urlSuffix : kolib::string::EncodeUrlPath(name));
 }
 
 void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std::string& name) {
-    if (!IsSafeResourceName(name)) {
+    const std::optional<ResourceName> parsed = ParseResourceName(name);
+    if (!parsed) {
         kolib::Log(kolib::kLogWarning, "file service: refused the name \"%s\"", name.c_str());
         client.SendDownloadResult(echo, false, {}, client.ResourceBase() + name);
         return;
     }
-    const std::string url = ResourceDownloadUrl(client.ResourceBase(), name);
+    // The path is a path on the resource server, the query (a game's cache breaker, "a.png?v=3") goes
+    // there as a query. The cache file and the dictionary entry are the path's: every query names the
+    // same file, whose version the dictionary decides.
+    const std::string url = client.ResourceBase() + parsed->urlSuffix;
     // Below the service's cache directory, never through a link planted in it.
     const std::string cacheRoot = client.CacheRoot().empty() ? "./" : client.CacheRoot();
-    const std::string relative = client.CacheBelowRoot() + name;
+    const std::string relative = client.CacheBelowRoot() + parsed->path;
     const kolib::file::CBeneathDirectory cache(cacheRoot);
-    if (SendCachedFile(client, echo, cache, relative, name)) {
+    if (SendCachedFile(client, echo, cache, relative, parsed->path)) {
         return;
     }
     kolib::Log(kolib::kLogInfo, "gets file %s,tick=%u", name.c_str(),

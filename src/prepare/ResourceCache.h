@@ -29,8 +29,9 @@ bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
 // that would leave the cache directory gets a status-1 reply and nothing is read or written.
 void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std::string& name);
 
-// Where the file service downloads resource `name` from: the resource base and the name, each byte of
-// it kept part of the name on the server (escaped as a URL path).
+// Where the file service downloads resource `name` from: the resource base and the name's path with the
+// bytes a URL cannot carry escaped, then its query, if any, as a query (ParseResourceName). A name the
+// service refuses is never downloaded; for it the whole name is escaped as a path.
 std::string ResourceDownloadUrl(const std::string& resourceBase, const std::string& name);
 
 // Delivers a finished download to the connection that asked for it, when it is still connected.

@@ -3,6 +3,8 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace prepare {
@@ -50,26 +52,102 @@ std::string Resolved(const std::string& path) {
     return path;
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+bool IsEscapeAt(const std::string& text, size_t i) {
+    return text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0;
+}
+
+// The bytes the "%XX" escapes of `text` stand for; anything else as it is.
+std::string DecodeEscapes(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsEscapeAt(text, i)) {
+            plain += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+// `text` with every byte that is not plain URL text percent-encoded; escapes already there are kept. In a
+// query the separators of its fields ("&", "=" and the like) stay as they are too.
+std::string EncodeForUrl(const std::string& text, bool query) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                           byte == '~';
+        const bool querySeparator =
+            query &&
+            std::string_view("!$&'()*+,;=:@/?").find(static_cast<char>(byte)) != std::string_view::npos;
+        if (plain || querySeparator || IsEscapeAt(text, i)) {
+            encoded += text[i];
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 15];
+        }
+    }
+    return encoded;
+}
+
 }  // namespace
 
-bool IsSafeResourceName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
+std::optional<ResourceName> ParseResourceName(const std::string& name) {
+    const size_t question = name.find('?');
+    const std::string path = name.substr(0, question);
+    if (path.empty() || path[0] == '/' || path.back() == '/' || path.find('\\') != std::string::npos ||
         name.find('\0') != std::string::npos) {
-        return false;
+        return std::nullopt;
     }
+    ResourceName parsed;
     size_t start = 0;
-    for (;;) {
-        const size_t end = name.find('/', start);
-        const std::string part =
-            name.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part.empty() || part == "." || part == "..") {
-            return false;
-        }
-        if (end == std::string::npos) {
-            return true;
-        }
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
         start = end + 1;
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        const std::string plain = DecodeEscapes(part);
+        if (part == ".." || plain == "." || plain == ".." ||
+            plain.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+            return std::nullopt;
+        }
+        if (!parsed.path.empty()) {
+            parsed.path += '/';
+            parsed.urlSuffix += '/';
+        }
+        parsed.path += part;
+        parsed.urlSuffix += EncodeForUrl(part, false);
     }
+    if (parsed.path.empty()) {
+        return std::nullopt;
+    }
+    if (question != std::string::npos) {
+        parsed.urlSuffix += '?' + EncodeForUrl(name.substr(question + 1), true);
+    }
+    return parsed;
+}
+
+bool IsSafeResourceName(const std::string& name) {
+    return ParseResourceName(name).has_value();
 }
 
 bool IsInsideDirectory(const std::string& path, const std::string& root) {

@@ -9,6 +9,7 @@
 #include "embed/MachineInfo.h"
 #include "embed/MovieCallProtocol.h"
 #include "embed/MovieCommand.h"
+#include "embed/OutsideAddressLookup.h"
 #include "http/PageFetch.h"
 #include "platform/sys/NetworkAdapter.h"
 #include "platform/sys/Process.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toolkit.h"
+#include "platform/ui/UiThread.h"
 #include "platform/web/WebsiteData.h"
 #include "prepare/SessionProtocol.h"
 #include "windows/GameAutostart.h"
@@ -24,6 +26,7 @@
 #include "windows/GameMenu.h"
 #include "windows/GameQuestions.h"
 #include "windows/ProgramIcon.h"
+#include "windows/TrayDecision.h"
 
 namespace windows {
 
@@ -31,10 +34,8 @@ using platform::ui::Rect;
 
 namespace {
 
-constexpr int kTrayIconId = 128;
-constexpr int kTrayMenuClose = 2;
 constexpr unsigned kAttentionIntervalMs = 1000;
-// The outside-address page must not hold the window up for long.
+// The machine-information report waits this long at most for the outside-address page.
 constexpr long kOutsideAddressTimeoutMs = 3000;
 const platform::ui::FontSpec kTitleFont{14, true};
 
@@ -99,6 +100,7 @@ CGameDialog::CGameDialog(IGameHost& host)
 CGameDialog::~CGameDialog() {
     m_workAreaWatch.Stop();
     m_attention.Stop();
+    m_trayCheck.Stop();
     m_hotKey.Unregister();
     if (m_tray) {
         m_tray->Remove();
@@ -115,6 +117,8 @@ bool CGameDialog::Create() {
     }
     Show();
     m_hotKey.Register(platform::ui::CGlobalHotKey::Key::kHome, [this] { OnHotKey(); });
+    // Made now, without an icon, so it knows whether a tray host is there by the time the boss key asks.
+    MakeTray();
     const TrackSize minimum = MinimumTrackSize(m_settings.minGameWidth, m_settings.minGameHeight, m_workArea);
     SetMinimumSize(minimum.width, minimum.height);
     SetTitle(m_settings.title);
@@ -503,56 +507,98 @@ void CGameDialog::LeaveFullScreen() {
     LayoutChildren();
 }
 
-void CGameDialog::HideToTray() {
+void CGameDialog::MakeTray() {
+    m_tray = platform::ui::CreateTrayIcon();
+    m_tray->SetStatusHandler([this](platform::ui::TrayStatus status) {
+        // A tray host that goes away (or never shows the icon) must not take the hidden game with it.
+        if (status == platform::ui::TrayStatus::kUnavailable && m_state.IsHiddenInTray() && !IsShown()) {
+            m_trayCheck.Stop();
+            kolib::Log(kolib::kLogWarning,
+                       "game window: the tray no longer shows the icon; minimised instead");
+            ShowMinimised();
+        }
+    });
+}
+
+void CGameDialog::AddTrayIcon() {
     if (!m_tray) {
-        m_tray = platform::ui::CreateTrayIcon();
+        MakeTray();
+    }
+    if (!m_icon) {
         m_icon = MakeProgramIcon();
     }
-    if (!m_tray->IsAdded() && m_icon) {
-        m_tray->Add(kTrayIconId, *m_icon, m_settings.notityTitle,
-                    [this](int iconId, platform::ui::TrayMouse mouse) {
-                        if (iconId == kTrayIconId) {
-                            OnTrayMouse(mouse);
-                        }
-                    });
+    if (m_tray->IsAdded() || !m_icon) {
+        return;
     }
-    Hide();
+    platform::ui::ITrayIcon::Handlers handlers;
+    handlers.mouse = [this](int iconId, platform::ui::TrayMouse mouse) {
+        if (DecideTrayAction(iconId, mouse) == TrayAction::kActivate) {
+            OnTrayClick();
+        }
+    };
+    handlers.menuChosen = [this](int chosen) {
+        if (chosen == kTrayMenuClose) {
+            ConfirmClose();
+        }
+    };
+    handlers.menuClosed = [this] {
+        if (m_tray && RemoveTrayIconAfterMenu(m_state.IsHiddenInTray(), m_hotKey.IsGlobal())) {
+            m_tray->Remove();
+        }
+    };
+    m_tray->Add(kTrayIconId, *m_icon, TrayTip(m_settings.notityTitle), TrayMenu(m_settings.notifyCloseTitle),
+                std::move(handlers));
+}
+
+void CGameDialog::HideToTray() {
+    AddTrayIcon();
     m_state.HideToTray();
+    const platform::ui::TrayStatus status = m_tray->GetStatus();
+    if (DecideTrayPlacement(status, false) == TrayPlacement::kHide) {
+        Hide();
+        if (status != platform::ui::TrayStatus::kShown) {
+            // A tray host is there but has not shown the icon yet: make sure it does.
+            m_trayCheck.Start(kTrayWaitMs, [this] { CheckTrayShown(); });
+        }
+        return;
+    }
+    // Hiding without an icon in sight would leave the game out of reach.
+    kolib::Log(kolib::kLogWarning, "game window: no tray shows the icon; minimising instead of hiding");
+    Minimise();
+}
+
+void CGameDialog::CheckTrayShown() {
+    m_trayCheck.Stop();
+    if (!m_state.IsHiddenInTray() || IsShown() || !m_tray) {
+        return;
+    }
+    if (DecideTrayPlacement(m_tray->GetStatus(), true) == TrayPlacement::kFallBack) {
+        kolib::Log(kolib::kLogWarning,
+                   "game window: the tray did not show the icon; minimised instead of hidden");
+        ShowMinimised();
+    }
+}
+
+void CGameDialog::ShowMinimised() {
+    m_trayCheck.Stop();
+    Show();  // showing brings a window out of the minimised state: minimise it afterwards
+    Minimise();
 }
 
 void CGameDialog::ShowFromTray() {
+    m_trayCheck.Stop();
+    if (IsMinimised()) {
+        platform::ui::CTopWindow::Restore();  // out of the minimised state; the layout stays as it was
+    }
     Show();
     Raise();
 }
 
-void CGameDialog::OnTrayMouse(platform::ui::TrayMouse mouse) {
-    switch (mouse) {
-        case platform::ui::TrayMouse::kLeftUp:
-        case platform::ui::TrayMouse::kLeftDoubleClick:
-            if (m_state.OnTrayClick() == CGameDisplayState::TrayClickAction::kShowWindow) {
-                ShowFromTray();
-            } else {
-                Hide();
-            }
-            break;
-        case platform::ui::TrayMouse::kRightUp: {
-            const platform::ui::Point at = platform::ui::GetPointerPosition();
-            platform::ui::ShowPopupMenuAt(
-                at.x, at.y, {{kTrayMenuClose, m_settings.notifyCloseTitle}},
-                [this](int chosen) {
-                    if (chosen == kTrayMenuClose) {
-                        ConfirmClose();
-                    }
-                },
-                [this] {
-                    if (m_tray) {
-                        m_tray->Remove();
-                    }
-                });
-            break;
-        }
-        default:
-            break;
+void CGameDialog::OnTrayClick() {
+    if (m_state.OnTrayClick() == CGameDisplayState::TrayClickAction::kShowWindow) {
+        ShowFromTray();
+    } else {
+        Hide();  // the icon was clicked, so it is shown
     }
 }
 
@@ -560,6 +606,7 @@ void CGameDialog::OnHotKey() {
     if (m_state.OnHotKey() == CGameDisplayState::HotKeyAction::kShowWindow) {
         ShowFromTray();
     } else {
+        // Back to the boss key's own decision (OnHotKey marked the window put away already).
         HideToTray();
     }
 }
@@ -639,14 +686,18 @@ void CGameDialog::OnFSCommand(int /*controlId*/, const std::string& /*command*/,
 
 void CGameDialog::SendMachineInfo() {
     const std::string adapter = embed::FormatHardwareAddress(platform::sys::GetFirstAdapterAddress());
-    std::optional<std::string> page;
-    if (!m_settings.ipUrl.empty()) {
-        page = http::FetchPage(m_settings.ipUrl, kOutsideAddressTimeoutMs);
+    if (!m_outsideAddress) {
+        m_outsideAddress = std::make_unique<embed::COutsideAddressLookup>(
+            [](const std::string& url) { return http::FetchPage(url, kOutsideAddressTimeoutMs); },
+            platform::ui::PostToUiThread);
     }
-    const std::string address = embed::PublicAddressFromPage(page);
-    kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(),
-               address.c_str());
-    CallMovie(embed::BuildMachineInfoReport(adapter, address, m_settings.from));
+    // The page is fetched off this thread: the window keeps painting and answering meanwhile, and the
+    // report goes when the answer or the time-out comes.
+    m_outsideAddress->Start(m_settings.ipUrl, [this, adapter](const std::string& address) {
+        kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(),
+                   address.c_str());
+        CallMovie(embed::BuildMachineInfoReport(adapter, address, m_settings.from));
+    });
 }
 
 void CGameDialog::StartNewInstance() {

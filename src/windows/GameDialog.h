@@ -19,13 +19,18 @@
 #include "windows/GameLayout.h"
 #include "windows/TitleDrag.h"
 
+namespace embed {
+class COutsideAddressLookup;
+}
+
 namespace windows {
 
 // The game window: the game movie in a frame and title strip drawn from the package's sprite sheet, with
 // the operator's title-bar buttons, logo and title. It starts maximised over the work area; it can be
 // restored, resized by its frame, dragged by its title strip, shown full screen, minimised, hidden to
 // the tray (boss key, also the global Home key), and it carries out the movie's commands and reports
-// right clicks, function keys and machine information to the movie.
+// right clicks, function keys and machine information to the movie. The boss key hides the window only
+// where a tray shows its icon; elsewhere it minimises the window, so the game is never out of reach.
 class CGameDialog : public platform::ui::CFramedWindow, public embed::IFlashEventSink {
 public:
     explicit CGameDialog(IGameHost& host);
@@ -81,9 +86,17 @@ private:
     bool BuildLogo();
     void ApplyButtonVisibility();
     void ShowSettingsMenu();
-    void OnTrayMouse(platform::ui::TrayMouse mouse);
+    // The tray, told to bring a hidden window back minimised when it stops showing the icon.
+    void MakeTray();
+    void AddTrayIcon();
+    // Where the icon was still awaited when the window hid: minimises the window instead when no tray
+    // host has shown the icon by now.
+    void CheckTrayShown();
+    void OnTrayClick();
     void OnHotKey();
     void ShowFromTray();
+    // A hidden window back on the screen's window list, minimised: where no tray can bring it back.
+    void ShowMinimised();
     void CallMovie(const std::string& request);
     void SendMachineInfo();
     void StartNewInstance();
@@ -115,6 +128,8 @@ private:
     std::unique_ptr<platform::ui::ITrayIcon> m_tray;
     std::unique_ptr<platform::ui::CImage> m_icon;
     platform::ui::CTimer m_attention;
+    platform::ui::CTimer m_trayCheck;
+    std::unique_ptr<embed::COutsideAddressLookup> m_outsideAddress;  // made at the first command 7
 };
 
 }  // namespace windows

@@ -45,22 +45,6 @@ bool ConsumePictureWindowKey(const platform::ui::KeyEvent& key) {
     return platform::ui::IsFunctionKey(key.code) || key.ctrl || key.shift;
 }
 
-TrayAction DecideTrayAction(int iconId, platform::ui::TrayMouse mouse) {
-    if (iconId != kTrayIconId) {
-        return TrayAction::kIgnore;
-    }
-    switch (mouse) {
-        case platform::ui::TrayMouse::kLeftUp:
-        case platform::ui::TrayMouse::kLeftDoubleClick:
-            return TrayAction::kRestore;
-        case platform::ui::TrayMouse::kRightUp:
-            return TrayAction::kShowMenu;
-        case platform::ui::TrayMouse::kOther:
-            break;
-    }
-    return TrayAction::kNothing;
-}
-
 std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<config::LinkRecord>& links,
                                                        size_t areaCount) {
     std::vector<std::pair<size_t, std::string>> plan;
@@ -75,30 +59,6 @@ std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<config:
         plan.emplace_back(area++, link.url);
     }
     return plan;
-}
-
-std::string TrayTip(const std::string& text) {
-    constexpr size_t kMaxUnits = 127;
-    size_t units = 0;
-    size_t end = 0;
-    while (end < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[end]);
-        size_t length = 1;
-        if (lead >= 0xF0) {
-            length = 4;
-        } else if (lead >= 0xE0) {
-            length = 3;
-        } else if (lead >= 0xC0) {
-            length = 2;
-        }
-        const size_t needed = length == 4 ? 2 : 1;  // characters beyond the BMP take two units
-        if (units + needed > kMaxUnits || end + length > text.size()) {
-            break;
-        }
-        units += needed;
-        end += length;
-    }
-    return text.substr(0, end);
 }
 
 }  // namespace windows

@@ -8,7 +8,6 @@
 #include "config/Settings.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Keys.h"
-#include "platform/ui/TrayIcon.h"
 #include "prepare/GameAddress.h"
 
 namespace windows {
@@ -20,8 +19,6 @@ inline constexpr int kLinkOpen = 1;
 inline constexpr int kLinkMinimise = 2;
 inline constexpr int kLinkClose = 3;
 inline constexpr int kLinkHtmlArea = 4;
-inline constexpr int kTrayIconId = 128;
-inline constexpr int kTrayMenuClose = 2;  // the tray menu's one item; the same number as cancel
 inline constexpr unsigned kLoadingTextColour = 0x777777;
 inline constexpr unsigned kLoadingTextBackground = 0x000000;
 inline constexpr int kLoadingTextHeight = 48;
@@ -56,20 +53,8 @@ CompanionKeyAction FilterCompanionKey(const platform::ui::KeyEvent& key);
 // Keys on the picture window: F1…F12, and any key while Ctrl or Shift is held, are swallowed.
 bool ConsumePictureWindowKey(const platform::ui::KeyEvent& key);
 
-// What a tray icon event asks the launcher to do.
-enum class TrayAction {
-    kIgnore,    // another icon's event: answered, nothing done
-    kRestore,   // left click or double click: leave the tray and show the launcher
-    kShowMenu,  // right click: the menu with the close item
-    kNothing,   // any other mouse event
-};
-TrayAction DecideTrayAction(int iconId, platform::ui::TrayMouse mouse);
-
 // Which address each HTML area loads on a reload: area k the url of the k-th HTML area record.
 std::vector<std::pair<size_t, std::string>> PlanReload(const std::vector<config::LinkRecord>& links,
                                                        size_t areaCount);
-
-// The tip of the tray icon: the text cut to at most 127 UTF-16 units, never inside a character.
-std::string TrayTip(const std::string& text);
 
 }  // namespace windows

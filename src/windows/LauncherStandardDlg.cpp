@@ -2,17 +2,14 @@
 
 #include "base/Log.h"
 #include "platform/ui/GtkMessageBox.h"
-#include "platform/ui/PopupMenu.h"
 #include "skin/TranslucentDialog.h"
 #include "windows/LauncherLogic.h"
 #include "windows/ProgramIcon.h"
+#include "windows/TrayDecision.h"
 
 namespace windows {
 
-namespace {
-// How long a hidden start waits for a tray to show the icon.
-constexpr unsigned kTrayWaitMs = 3000;
-}  // namespace
+namespace {}  // namespace
 
 using platform::ui::CImage;
 using platform::ui::Rect;
@@ -166,19 +163,31 @@ bool CLauncherStandardDlg::OnBeforeShow() {
     if (GetOwner() != nullptr) {
         GetOwner()->Hide();
     }
-    // A desktop without a tray (or one that never shows the icon) would leave the launcher out of reach.
-    m_trayCheck.Start(kTrayWaitMs, [this] {
+    // A desktop without a tray (or one that never shows the icon) would leave the launcher out of reach:
+    // without a tray host it shows at once, otherwise once the host has had its time.
+    const bool trayHost = m_tray && DecideTrayPlacement(m_tray->GetStatus(), false) == TrayPlacement::kHide;
+    m_trayCheck.Start(trayHost ? kTrayWaitMs : 1, [this] {
         m_trayCheck.Stop();
-        if (m_host.IsStartHidden() && (!m_tray || !m_tray->IsEmbedded())) {
-            kolib::Log(kolib::kLogWarning, "launcher: no tray shows the icon; showing the window instead");
-            m_host.SetStartHidden(false);
-            if (m_tray) {
-                m_tray->Remove();
-            }
-            ShowPair();
+        const platform::ui::TrayStatus status =
+            m_tray ? m_tray->GetStatus() : platform::ui::TrayStatus::kUnavailable;
+        if (DecideTrayPlacement(status, true) == TrayPlacement::kFallBack) {
+            LeaveHiddenStart();
         }
     });
     return false;
+}
+
+void CLauncherStandardDlg::LeaveHiddenStart() {
+    if (!m_host.IsStartHidden()) {
+        return;
+    }
+    kolib::Log(kolib::kLogWarning, "launcher: no tray shows the icon; showing the window instead");
+    m_trayCheck.Stop();
+    m_host.SetStartHidden(false);
+    if (m_tray) {
+        m_tray->Remove();
+    }
+    ShowPair();
 }
 
 void CLauncherStandardDlg::OnCommand(int id) {
@@ -217,10 +226,20 @@ void CLauncherStandardDlg::AddTrayIcon() {
     }
     if (!m_tray) {
         m_tray = platform::ui::CreateTrayIcon();
+        // A tray host that goes away while the launcher waits in it must not take the launcher with it.
+        m_tray->SetStatusHandler([this](platform::ui::TrayStatus status) {
+            if (status == platform::ui::TrayStatus::kUnavailable) {
+                LeaveHiddenStart();
+            }
+        });
     }
     if (m_icon) {
-        m_tray->Add(kTrayIconId, *m_icon, TrayTip(m_host.GetSettings().notityTitle),
-                    [this](int iconId, platform::ui::TrayMouse mouse) { OnTrayEvent(iconId, mouse); });
+        platform::ui::ITrayIcon::Handlers handlers;
+        handlers.mouse = [this](int iconId, platform::ui::TrayMouse mouse) { OnTrayEvent(iconId, mouse); };
+        handlers.menuChosen = [this](int id) { SendCommand(id); };
+        const config::Settings& settings = m_host.GetSettings();
+        m_tray->Add(kTrayIconId, *m_icon, TrayTip(settings.notityTitle), TrayMenu(settings.notifyCloseTitle),
+                    std::move(handlers));
     }
 }
 
@@ -233,17 +252,13 @@ void CLauncherStandardDlg::ShowPair() {
 
 void CLauncherStandardDlg::OnTrayEvent(int iconId, platform::ui::TrayMouse mouse) {
     switch (DecideTrayAction(iconId, mouse)) {
-        case TrayAction::kRestore:
+        case TrayAction::kActivate:
             kolib::Log(kolib::kLogInfo, "launcher: leaving the tray");
             m_host.SetStartHidden(false);
             ShowPair();
             if (m_tray) {
                 m_tray->Remove();
             }
-            break;
-        case TrayAction::kShowMenu:
-            platform::ui::ShowPopupMenu({{kTrayMenuClose, m_host.GetSettings().notifyCloseTitle}},
-                                        [this](int id) { SendCommand(id); });
             break;
         case TrayAction::kIgnore:
         case TrayAction::kNothing:

@@ -44,6 +44,8 @@ private:
     void AddTrayIcon();
     void OnTrayEvent(int iconId, platform::ui::TrayMouse mouse);
     void ShowPair();
+    // Ends a hidden start that no tray shows: the launcher shows itself and the icon goes.
+    void LeaveHiddenStart();
     void Reload();
 
     ILauncherHost& m_host;

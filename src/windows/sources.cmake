@@ -1,5 +1,6 @@
 target_sources(launcher_ui PRIVATE
     windows/LauncherLogic.cpp
+    windows/TrayDecision.cpp
     windows/GameLayout.cpp
     windows/GameFrameHitTest.cpp
     windows/TitleBarButtons.cpp

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,79 +204,147 @@ TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {
     EXPECT_FALSE(flash.Control().LoadMovie(truncated));
 }
 
-TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
-    CTempDir site;
-    CTempDir cache;
-    const std::string content = "resource bytes for the movie";
-    testing_support::WriteTree(site.Path(), {{"res/a.txt", content}, {"hello.txt", "hello from nginx"}});
-    integration::CNginxServer nginx;
-    std::string error;
-    ASSERT_TRUE(nginx.Start(site.Path(), error)) << error;
+std::string Le32(uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+}
 
-    std::vector<uint8_t> dictionary;
-    prepare::AppendDictionaryRecord(
-        dictionary, "res/a.txt",
-        prepare::BufferChecksum("res/a.txt", reinterpret_cast<const uint8_t*>(content.data()),
-                                content.size()));
-    ASSERT_TRUE(testing_support::WriteFile(cache / "hashdict.txt",
-                                           std::string(dictionary.begin(), dictionary.end())));
-    ASSERT_TRUE(prepare::LoadDictionary(cache / "hashdict.txt"));
-    prepare::SetSuffixList("txt");
-    auto http = http::CCurlHttpClient::Create();
-    ASSERT_TRUE(http && http->Start());
-    const int port = prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files",
-                                               nginx.Url(""), http.get());
-    ASSERT_GT(port, 0);
-    flash.Control().AllowSocketPorts(port, 1);
-
-    ASSERT_TRUE(Load("probe_a.swf"));
-    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
-
-    // Handshake, then a get-file request (echo words 1, 2, 3; tag "t"; the name), as a game movie sends.
-    auto le32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 24)};
-    };
-    const std::string name = "res/a.txt";
-    const std::string body = std::string("\x02", 1) + le32(1) + le32(2) + le32(3) +
-                             std::string("\x01\x00t\x00", 4) + static_cast<char>(name.size()) +
-                             std::string(1, '\0') + name + std::string(1, '\0');
-    const std::string request =
-        prepare::kHandshakeToken + le32(0xCCEECCFFu) + le32(static_cast<uint32_t>(body.size())) + body;
+std::string Hex(const std::string& bytes) {
     std::string hex;
-    for (const unsigned char c : request) {
+    for (const unsigned char c : bytes) {
         static const char kDigits[] = "0123456789abcdef";
         hex += kDigits[c >> 4];
         hex += kDigits[c & 15];
     }
-    const size_t expected = 4 + 8 + 1 + 12 + 4 + 1 + 4 + content.size();
-    flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>socket</string><string>" +
-                       std::to_string(port) + "</string><string>" + hex + "</string><string>" +
-                       std::to_string(expected) + "</string></arguments></invoke>");
-    const std::string answer = window.WaitFor("<string>socket");
-    std::string contentHex;
-    for (const unsigned char c : content) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", c);
-        contentHex += pair;
+    return hex;
+}
+
+// The file service with one resource in its dictionary, downloading from nginx.
+class CFileServiceSite {
+public:
+    static constexpr const char* kName = "res/a.txt";
+    static constexpr const char* kContent = "resource bytes for the movie";
+
+    // False (with the reason in `error`) when a part could not start.
+    bool Start(std::string& error) {
+        testing_support::WriteTree(m_site.Path(), {{kName, kContent}, {"hello.txt", "hello from nginx"}});
+        if (!m_nginx.Start(m_site.Path(), error)) {
+            return false;
+        }
+        const std::string content = kContent;
+        std::vector<uint8_t> dictionary;
+        prepare::AppendDictionaryRecord(
+            dictionary, kName,
+            prepare::BufferChecksum(kName, reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+        if (!testing_support::WriteFile(m_cache / "hashdict.txt",
+                                        std::string(dictionary.begin(), dictionary.end())) ||
+            !prepare::LoadDictionary(m_cache / "hashdict.txt")) {
+            error = "dictionary";
+            return false;
+        }
+        prepare::SetSuffixList("txt");
+        m_http = http::CCurlHttpClient::Create();
+        if (!m_http || !m_http->Start()) {
+            error = "HTTP client";
+            return false;
+        }
+        m_port = prepare::StartFileService(integration::FreeLoopbackPort(), m_cache / "files",
+                                           m_nginx.Url(""), m_http.get());
+        return m_port > 0;
     }
+    ~CFileServiceSite() {
+        prepare::ShutdownFileService();
+        if (m_http) {
+            m_http->Stop();
+        }
+    }
+    int Port() const { return m_port; }
+    integration::CNginxServer& Nginx() { return m_nginx; }
+
+    // A get-file request for the resource (echo words 1, 2, 3; tag "t"), as a game movie sends it; the
+    // first of a connection opens with the handshake.
+    static std::string Request(bool handshake) {
+        const std::string name = kName;
+        const std::string body = std::string("\x02", 1) + Le32(1) + Le32(2) + Le32(3) +
+                                 std::string("\x01\x00t\x00", 4) + static_cast<char>(name.size()) +
+                                 std::string(1, '\0') + name + std::string(1, '\0');
+        return (handshake ? std::string(prepare::kHandshakeToken) : std::string()) + Le32(0xCCEECCFFu) +
+               Le32(static_cast<uint32_t>(body.size())) + body;
+    }
+    // The size of the answer to Request: the handshake's answer ("KQFS") and the frame with the file.
+    static size_t AnswerSize(bool handshake) {
+        return (handshake ? 4 : 0) + 8 + 1 + 12 + 4 + 1 + 4 + std::string(kContent).size();
+    }
+
+private:
+    CTempDir m_site;
+    CTempDir m_cache;
+    integration::CNginxServer m_nginx;
+    std::unique_ptr<http::CCurlHttpClient> m_http;
+    int m_port = 0;
+};
+
+TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
+    CFileServiceSite site;
+    std::string error;
+    ASSERT_TRUE(site.Start(error)) << error;
+    flash.Control().AllowSocketPorts(site.Port(), 1);
+
+    ASSERT_TRUE(Load("probe_a.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+
+    flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>socket</string><string>" +
+                       std::to_string(site.Port()) + "</string><string>" +
+                       Hex(CFileServiceSite::Request(true)) + "</string><string>" +
+                       std::to_string(CFileServiceSite::AnswerSize(true)) + "</string></arguments></invoke>");
+    const std::string answer = window.WaitFor("<string>socket");
     EXPECT_NE(answer.find("<string>socket</string><string>4b514653"), std::string::npos) << answer;  // "KQFS"
-    EXPECT_NE(answer.find(contentHex + "</string>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(Hex(CFileServiceSite::kContent) + "</string>"), std::string::npos) << answer;
 
     // A port the host did not allow is not reached.
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>socket</string><string>" +
-                       std::to_string(nginx.Port()) +
+                       std::to_string(site.Nginx().Port()) +
                        "</string><string>00</string><string>1</string></arguments>"
                        "</invoke>");
-    EXPECT_FALSE(window.WaitFor("socket-", 10000).empty());
+    // The movie must see its connect fail; "socket-closed" would mean a connection was made and ended.
+    const std::string refused = window.WaitFor("socket-", 10000);
+    EXPECT_NE(refused.find("socket-error"), std::string::npos) << refused;
 
-    platform::flash::AddOperatorAddress(nginx.Url("game"));
+    platform::flash::AddOperatorAddress(site.Nginx().Url("game"));
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
-                       nginx.Url("hello.txt") + "</string></arguments></invoke>");
+                       site.Nginx().Url("hello.txt") + "</string></arguments></invoke>");
     EXPECT_EQ(window.WaitFor("<string>http"), Report("A", "http", "<string>hello from nginx</string>"));
+}
 
-    prepare::ShutdownFileService();
-    http->Stop();
+// A game that sits in a menu for a minute still has its socket to the file service when it asks for the
+// next file.
+TEST_F(FlashControl, AQuietSocketToTheFileServiceLastsAMinute) {
+    CFileServiceSite site;
+    std::string error;
+    ASSERT_TRUE(site.Start(error)) << error;
+    flash.Control().AllowSocketPorts(site.Port(), 1);
+    ASSERT_TRUE(Load("probe_a.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+
+    flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>socket</string><string>" +
+                       std::to_string(site.Port()) + "</string><string>" +
+                       Hex(CFileServiceSite::Request(true)) + "</string><string>" +
+                       std::to_string(CFileServiceSite::AnswerSize(true)) +
+                       "</string><string>keep</string></arguments></invoke>");
+    const std::string first = window.WaitFor("<string>socket");
+    ASSERT_NE(first.find(Hex(CFileServiceSite::kContent) + "</string>"), std::string::npos) << first;
+    window.calls.clear();
+
+    // A minute of quiet (a closed socket would report "socket-closed" meanwhile).
+    EXPECT_EQ(window.WaitFor("<string>socket", 60000), "");
+
+    flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>socket-more</string><string>" +
+                       Hex(CFileServiceSite::Request(false)) + "</string><string>" +
+                       std::to_string(CFileServiceSite::AnswerSize(false)) +
+                       "</string></arguments></invoke>");
+    const std::string second = window.WaitFor("<string>socket");
+    EXPECT_NE(second.find("<string>socket</string>"), std::string::npos) << second;
+    EXPECT_NE(second.find(Hex(CFileServiceSite::kContent) + "</string>"), std::string::npos) << second;
 }
 
 // The log lines of the run, for the checks of what the host says about refused requests.

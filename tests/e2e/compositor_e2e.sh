@@ -169,11 +169,13 @@ check "a right click is reported from the primary monitor's corner" \
 # --- the boss key with no tray: the window is minimised, and comes back ------------------------------------
 pointer move $((px + pw - 106 + 10)) $((py + 4 + 10)) sleep 0.2 down up
 check "the boss key minimises when no tray shows an icon" wait_log "no tray shows the icon; minimising" 10
-for _ in $(seq 30); do [ -z "$(windows_named "Demo Game")" ] && break; sleep 0.1; done
-check "the game window left the screen" test -z "$(windows_named "Demo Game")"
+# mutter keeps a minimised X window mapped: its state says where it is.
+iconic() { xprop -id "$win" WM_STATE _NET_WM_STATE 2>/dev/null | grep -q "Iconic\|_NET_WM_STATE_HIDDEN"; }
+for _ in $(seq 30); do iconic && break; sleep 0.1; done
+check "the game window left the screen" iconic
 xdotool windowactivate "$win" 2>/dev/null || true
-for _ in $(seq 50); do [ -n "$(windows_named "Demo Game")" ] && break; sleep 0.1; done
-check "the game window comes back" test -n "$(windows_named "Demo Game")"
+for _ in $(seq 50); do iconic || break; sleep 0.1; done
+check "the game window comes back" bash -c "! xprop -id $win WM_STATE _NET_WM_STATE | grep -q 'Iconic\|_NET_WM_STATE_HIDDEN'"
 sleep 1
 shot "$win" 04-back.png
 check "no toolkit criticals or warnings" bash -c "! grep -E 'Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL' '$log.out'"

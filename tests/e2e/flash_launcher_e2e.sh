@@ -143,6 +143,8 @@ xdotool mouseup 1
 for _ in $(seq 50); do [ "$(grep -c 'call drag' "$log" || true)" -gt "$before_drags" ] && break; sleep 0.1; done
 drag_report="$(grep -o 'call drag[0-9]*' "$log" | tail -1)"
 say "after the drag: $drag_report"
+# Every release of a button reports, so the last report may be an older one: this drag must add its own.
+check "the drag's release reaches the movie" test "$(grep -c 'call drag' "$log" || true)" -gt "$before_drags"
 check "a drag reaches the movie as press and release without its moves" \
     test "$drag_report" = "call drag0" -o "$drag_report" = "call drag1"
 shot 03-before-right.png

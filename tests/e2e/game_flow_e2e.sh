@@ -70,10 +70,13 @@ check "launcher page shown again" run second
 play_now
 check "both local files current: the loading window finishes at once" wait_log "bind port $file_port" 30
 check "no download of the game frame" test "$(grep -c 'GameFrame.dat' "$work/access.log")" = 1
+check "no download of the dictionary" test "$(grep -c 'hashdict.zip' "$work/access.log")" = 1
 check "the lost picture still reaches the game" wait_log "movie command 5 | file pics/tree.png 983 bytes" 40
 check "it came from the cache" test "$(grep -c 'gets file pics/tree.png' "$log")" = 0
 quit_game
-wait_gone "$client_pid" 15 || true
+exit_code=-1
+check "the game's quit button ends the second run" wait_gone "$client_pid" 15
+check "clean exit of the second run" test "$exit_code" = 0
 
 # --- 3. a CDN that fails: the status names the address; the close button starts the program afresh ------
 mv "$site/cdn/hashkey.txt" "$site/cdn/hashkey.gone"

@@ -186,7 +186,9 @@ click_stage $full_button
 check "command 10/5: full screen covers the panel margin too" wait_geometry "0 0 1280 1024"
 sleep 0.5
 shot 04-full-screen.png
-check "full screen: no title-bar buttons" test "$(pixel "$shots/04-full-screen.png" 1254 36)" != "D03030"
+# Where the close button was, the movie's own header strip now shows (its stage, scaled from the top).
+check "full screen: the movie in place of the title-bar buttons" \
+    test "$(pixel "$shots/04-full-screen.png" 1254 36)" = "2F4F7F"
 top=0 click_stage $leave_button
 check "command 10/4 leaves full screen back to maximised" wait_geometry "0 30 1280 994"
 
@@ -214,12 +216,76 @@ sleep 0.7
 shot 06-close-question.png
 check "close asks first" test -n "$(xdotool search --onlyvisible --name '^E2EGame$' 2>/dev/null | head -1)"
 xdotool key Return
-sleep 0.5
+question_gone() {
+    for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name '^E2EGame$' 2>/dev/null | head -1)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+check "Return answers the question" question_gone
 check "Cancel (the default) keeps the game" test -n "$(game_window)"
 click_stage $quit_button
 exit_code=-1
 check "command 1 closes the game at once" wait_gone "$client_pid" 10
 check "clean exit" test "$exit_code" = 0
+
+# --- Restart: by the menu item, by the movie's commands 10/1 and 2; then closing with OK ---------------
+# Each restart starts a fresh copy of the program (it logs to the same file) and ends the one asked.
+# The copies after the first are not this shell's children: they are found by their game window.
+starts() { grep -c "movie command 3" "$log" 2>/dev/null || true; }
+ended() {  # ended PID: waits for any process to end
+    for _ in $(seq 150); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+copy_pid=""
+next_copy() {  # next_copy COUNT: the COUNT-th movie start in the log, and the pid of its game window
+    wait_log_count "movie command 3" "$1" 90 || return 1
+    for _ in $(seq 100); do
+        copy_pid="$(xdotool getwindowpid "$(game_window)" 2>/dev/null || true)"
+        [ -n "$copy_pid" ] && kill -0 "$copy_pid" 2>/dev/null && pids+=("$copy_pid") && return 0
+        sleep 0.1
+    done
+    return 1
+}
+answer_ok() {
+    for _ in $(seq 50); do
+        [ -n "$(xdotool search --onlyvisible --name '^E2EGame$' 2>/dev/null | head -1)" ] && break
+        sleep 0.1
+    done
+    sleep 0.3
+    xdotool key alt+o
+}
+LAUNCHER_LOG="$log" "$client" >"$log.restart.out" 2>&1 &
+client_pid=$!
+pids+=("$client_pid")
+before="$(starts)"
+check "a new run starts its movie" wait_log_count "movie command 3" $((before + 1)) 90
+sleep 1
+click_at 1159 45
+sleep 0.7
+xdotool key Down Return
+answer_ok
+exit_code=-1
+check "menu Restart with OK ends this copy" wait_gone "$client_pid" 15
+check "and it exits cleanly" test "$exit_code" = 0
+check "menu Restart starts a new copy" next_copy $((before + 2))
+sleep 1
+first_copy="$copy_pid"
+click_stage 484 261
+check "command 10/1 ends its copy" ended "$first_copy"
+check "command 10/1 starts a new copy" next_copy $((before + 3))
+sleep 1
+second_copy="$copy_pid"
+click_stage 104 305
+check "command 2 ends its copy" ended "$second_copy"
+check "command 2 starts a new copy" next_copy $((before + 4))
+sleep 1
+click_at 1263 45
+answer_ok
+check "close with OK ends the last copy" ended "$copy_pid"
+sleep 2
+check "and starts none" test "$(starts)" = $((before + 4))
 
 say "screenshots in $shots"
 finish

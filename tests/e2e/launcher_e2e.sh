@@ -21,6 +21,21 @@ window_origin() {
     wx=$X
     wy=$Y
 }
+# How many pixels of the W x H area at X,Y of a screenshot have about the given colour.
+count_colour() {  # count_colour FILE X Y W H COLOUR
+    convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -fuzz 6% -fill white -opaque "$6" \
+        -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
+}
+# Whether SHOWN is the half-and-half blend of the picture's COLOUR over DESK, each channel within 6.
+blends_half() {  # blends_half SHOWN COLOUR DESK (hex RRGGBB)
+    local i shown colour desk
+    for i in 0 2 4; do
+        shown=$((16#${1:$i:2}))
+        colour=$((16#${2:$i:2}))
+        desk=$((16#${3:$i:2}))
+        [ $((2 * shown - colour - desk)) -le 12 ] && [ $((2 * shown - colour - desk)) -ge -12 ] || return 1
+    done
+}
 visible_windows() { xdotool search --onlyvisible --name '^E2E Launcher$' 2>/dev/null | wc -l; }
 
 # --- the display, and a default handler that records what it is asked to open ------------------------
@@ -42,10 +57,10 @@ cat >"$site/index.html" <<'HTML'
 <script>new Image().src = '/probe?external=' + (typeof window.external);</script>
 </body></html>
 HTML
-head -c 150000 /dev/zero >"$site/slow.bin"
+head -c 300000 /dev/zero >"$site/slow.bin"
 : >"$site/probe"
 start_nginx "$site" '
-        # The page keeps loading for about three seconds: the loading text can be seen meanwhile.
+        # The page keeps loading for about six seconds: the loading text can be seen meanwhile.
         location = /slow.bin { limit_rate 50k; }
         location /probe { try_files /probe =404; }
         location /startgame { return 200 "game"; }
@@ -142,8 +157,13 @@ loading_done_early=0
 grep -q "first page complete" "$log" && loading_done_early=1
 say "picture window at $wx,$wy"
 check "picture window centred on the work area" test "$wx,$wy" = "320,292"
+check "the page was still loading when the loading text was shot" test "$loading_done_early" = 0
+# The text itself: grey glyph pixels on its black background, where the settings put it.
+text_pixels="$(count_colour "$shots/01-loading.png" $((wx + 60)) $((wy + 60)) 80 20 '#777777')"
+black_pixels="$(count_colour "$shots/01-loading.png" $((wx + 60)) $((wy + 60)) 80 20 '#000000')"
+say "loading text area: $text_pixels text pixels, $black_pixels black"
 check "loading text drawn on black before the page completes" \
-    test "$loading_done_early" = 1 -o "$(pixel "$shots/01-loading.png" $((wx + 61)) $((wy + 61)))" = "000000"
+    test "$text_pixels" -ge 15 -a "$black_pixels" -ge 100
 check "HTML area hidden while loading" test "$(pixel "$shots/01-loading.png" $((wx + 300)) $((wy + 300)))" = "2A4D8F"
 check "first page completes" wait_log "launcher: first page complete" 20
 p2="$shots/02-page.png"
@@ -164,8 +184,7 @@ check "transparent corner shows the desktop" \
 strip="$(pixel "$p2" $((wx + 300)) $((wy + 435)))"
 desk="$(pixel "$p2" $((wx + 300)) $((wy + 445)))"
 say "half-transparent strip $strip over desktop $desk"
-check "half-transparent pixels blend with the desktop" \
-    test "$strip" != "FF0000" -a "$strip" != "$desk" -a "${strip:0:2}" \> "${desk:0:2}"
+check "half-transparent pixels blend with the desktop" blends_half "$strip" FF0000 "$desk"
 check "no scroll bar on a tall page" test "$(pixel "$p2" $((wx + 575)) $((wy + 200)))" = "F0E0C0"
 check "page finds no window.external" grep -q "GET /probe?external=undefined" "$work/access.log"
 

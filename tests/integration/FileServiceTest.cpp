@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
@@ -155,8 +156,8 @@ TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
                                    "..",
                                    "a\\b.txt",
                                    "",
-                                   "a//b.txt",
-                                   "./a.txt",
+                                   "a/%2e%2e/%2e%2e/secret.txt",
+                                   "../secret.txt?v=1",
                                    std::string("a\0b.txt", 7),
                                    std::string(120, 'n') + "/../x"};
     uint32_t echo = 100;
@@ -402,22 +403,105 @@ TEST_F(FileServiceTest, ACacheDirectoryNamedThroughALink) {
     EXPECT_TRUE(kolib::file::FileExists(m_cache / "sub/a/b/c.txt"));
 }
 
-// Every byte of a name reaches the resource server as part of the name.
-TEST_F(FileServiceTest, NamesAreEncodedInTheDownloadAddress) {
-    const std::string names[] = {"with space.txt", "hash#part.txt", "query?x=1.txt", "%41.txt", "plus+é.txt"};
-    for (const std::string& name : names) {
-        WriteFile(m_site / name, "content of " + name);
-    }
+// A name's path reaches the resource server with the bytes a URL cannot carry escaped, its query as a
+// query; the file is cached under the path alone.
+TEST_F(FileServiceTest, NamesAndQueriesInTheDownloadAddress) {
+    integration::CScriptedServer cdn;
+    cdn.Route(
+        "", [](const integration::RecordedRequest& request, integration::CServerConnection& connection) {
+            connection.Send(integration::CScriptedServer::Answer(200, "OK", "content of " + request.path));
+        });
+    ASSERT_TRUE(cdn.Start());
+    m_server->SetResourceBase(cdn.Url(""));
+    struct Case {
+        std::string name;
+        std::string sent;    // the request target the CDN sees
+        std::string cached;  // below the cache directory
+    };
+    const Case cases[] = {
+        {"pics/a.png?v=3", "/pics/a.png?v=3", "pics/a.png"},
+        {"with space.txt", "/with%20space.txt", "with space.txt"},
+        {"hash#part.txt", "/hash%23part.txt", "hash#part.txt"},
+        {"%41.txt?a=1&b=x y", "/%41.txt?a=1&b=x%20y", "%41.txt"},
+        {"plus+\xc3\xa9.txt", "/plus%2B%C3%A9.txt", "plus+\xc3\xa9.txt"},
+        {"a//b.txt", "/a/b.txt", "a/b.txt"},
+        {"./c.txt", "/c.txt", "c.txt"},
+    };
     CFakeMovie movie(m_server->LocalPort());
     ASSERT_TRUE(movie.Handshake());
     uint32_t echo = 1;
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        movie.Send(GetFileRequest(echo++, "n", name));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        movie.Send(GetFileRequest(echo++, "n", c.name));
         const FileReply reply = movie.ReadReply();
         EXPECT_EQ(reply.status, 0);
-        EXPECT_EQ(reply.data, "content of " + name);
+        EXPECT_EQ(reply.data, "content of " + c.sent);
+        EXPECT_EQ(cdn.Requests().back().path, c.sent);
+        const std::string body = "content of " + c.sent;
+        for (int i = 0; i < 100 && ReadFile(m_cache / c.cached).size() != body.size(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(ReadFile(m_cache / c.cached).size(), body.size());
     }
+    cdn.Stop();
+}
+
+// Downloads the file service started ("gets file" lines), counted from any thread.
+std::atomic<int> g_downloadsStarted{0};
+int CountDownloadsStarted(int, const char* text, size_t length) {
+    if (std::string(text, length).find("gets file same.txt") != std::string::npos) {
+        g_downloadsStarted.fetch_add(1);
+    }
+    return 0;
+}
+
+// Two requests for the same file that is not cached yet, both in flight at once: each gets its own whole
+// reply and the cache ends with one good copy.
+TEST_F(FileServiceTest, TwoRequestsInFlightForTheSameUncachedFile) {
+    integration::CScriptedServer cdn;
+    const std::string content = std::string(3000, 'x') + "end";
+    std::atomic<bool> release{false};
+    cdn.Route("same.txt", [&release, &content](const integration::RecordedRequest&,
+                                               integration::CServerConnection& connection) {
+        // Held until the service has started both downloads, so the second finds no cached copy either.
+        while (!release.load() && !connection.Stopping()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        connection.Send(integration::CScriptedServer::Answer(200, "OK", content));
+    });
+    ASSERT_TRUE(cdn.Start());
+    m_server->SetResourceBase(cdn.Url(""));
+    g_downloadsStarted = 0;
+    kolib::SetLogSink(&CountDownloadsStarted);
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    movie.Send(GetFileRequest(1, "one", "same.txt") + GetFileRequest(2, "two", "same.txt"));
+    for (int i = 0; i < 500 && g_downloadsStarted.load() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kolib::SetLogSink(nullptr);
+    EXPECT_EQ(g_downloadsStarted.load(), 2);
+    release = true;
+    std::map<std::string, FileReply> replies;
+    for (int i = 0; i < 2; ++i) {
+        FileReply reply = movie.ReadReply();
+        replies[reply.tag] = reply;
+    }
+    EXPECT_EQ(cdn.Requests().size(), 2u);
+    for (const char* tag : {"one", "two"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(replies[tag].status, 0);
+        EXPECT_EQ(replies[tag].data, content);
+    }
+    EXPECT_EQ(replies["one"].echo[0], 1u);
+    EXPECT_EQ(replies["two"].echo[0], 2u);
+    std::string stored = content;
+    prepare::ScrambleHead(reinterpret_cast<uint8_t*>(stored.data()), prepare::kScrambledHeadBytes);
+    for (int i = 0; i < 100 && ReadFile(m_cache / "same.txt") != stored; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadFile(m_cache / "same.txt"), stored);
+    cdn.Stop();
 }
 
 // A string cut short by the end of its frame is echoed as far as it came.

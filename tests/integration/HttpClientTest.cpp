@@ -279,6 +279,18 @@ protected:
             }
             connection.Close();
         });
+        m_server.Route("silent", [](const RecordedRequest&, CServerConnection& connection) {
+            while (!connection.Stopping()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        // 3000 bytes over about three seconds: slow, but never standing still.
+        m_server.Route("trickle", [](const RecordedRequest&, CServerConnection& connection) {
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n");
+            for (int i = 0; i < 30 && connection.Send(std::string(100, 't')); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
         m_server.Route("to-http", [this](const RecordedRequest&, CServerConnection& connection) {
             connection.Send(integration::CScriptedServer::Answer(
                 302, "Found", "", "Location: " + m_server.Url("echo") + "\r\n"));
@@ -467,6 +479,26 @@ TEST_F(HttpClientFaultTest, StopAbandonsARunningTransfer) {
     EXPECT_EQ(m_collector.Count(), 0u);
     EXPECT_FALSE(kolib::file::FileExists(cache / "slow.dat"));
     m_client.reset();  // releases the handles; must not touch the abandoned transfer again
+}
+
+TEST_F(HttpClientFaultTest, OnlyATransferThatStandsStillIsCut) {
+    // The stall limit is shortened to two seconds; a transfer that takes three but keeps moving
+    // finishes, one whose server never answers fails with the reason.
+    m_client->SetStallTimeoutSeconds(2);
+    Add(Get(m_server.Url("trickle"), 1));
+    Add(Get(m_server.Url("silent"), 2));
+    ASSERT_TRUE(DispatchUntil(2));
+    for (const Answer& answer : m_collector.Answers()) {
+        SCOPED_TRACE(answer.requestType);
+        if (answer.requestType == 1) {
+            EXPECT_TRUE(answer.ok) << answer.errorText;
+            EXPECT_EQ(answer.body, std::string(3000, 't'));
+        } else {
+            EXPECT_FALSE(answer.ok);
+            EXPECT_EQ(answer.status, 0);
+            EXPECT_THAT(answer.errorText, testing::HasSubstr("too slow"));
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/flash/EmbeddedFiles.h"
 #include "platform/flash/FlashView.h"
 #include "platform/flash/HttpBridge.h"
+#include "platform/web/WebsiteData.h"
 
 namespace platform::flash {
 
@@ -64,7 +65,7 @@ std::string CFlashEngine::PageAddress() {
 
 WebKitWebContext* CFlashEngine::Context() {
     if (m_context == nullptr) {
-        m_context = webkit_web_context_new();
+        m_context = platform::web::NewWebContext("flash");  // the movies' saved data stays
         webkit_web_context_register_uri_scheme(m_context, kScheme, OnSchemeRequest, this, nullptr);
         // Ruffle refuses to start under a page language such as "C" (a plain process locale).
         const char* languages[] = {"en-US", nullptr};

@@ -85,6 +85,12 @@ FlashValue ToFlashValue(JSCValue* value, int depth) {
 
 }  // namespace
 
+// One try of a host call: which callback, and the control (gone when the control is).
+struct CFlashView::CallTry {
+    std::weak_ptr<CFlashView*> owner;
+    std::string name;
+};
+
 struct CFlashView::Message {
     std::string kind;
     JSCValue* value;  // the whole message object
@@ -379,36 +385,35 @@ void CFlashView::PumpCalls() {
     if (!m_pageReady) {
         return;
     }
-    const InvokeRequest* call = m_calls.BeginTry();
-    if (call == nullptr) {
-        return;
+    // The page runs the scripts in the order they are sent, so calls to callbacks the movie has reach it
+    // in the order made, whatever waits for another callback.
+    for (const InvokeRequest& call : m_calls.BeginTries()) {
+        const std::string script =
+            "flashHost.call(" + ScriptString(call.name) + ", " + ScriptArray(call.arguments) + ")";
+        webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                            reinterpret_cast<GAsyncReadyCallback>(OnCallAnswered),
+                                            new CallTry{m_alive, call.name});
     }
-    const std::string script =
-        "flashHost.call(" + ScriptString(call->name) + ", " + ScriptArray(call->arguments) + ")";
-    webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                        reinterpret_cast<GAsyncReadyCallback>(OnCallAnswered),
-                                        new std::weak_ptr<CFlashView*>(m_alive));
 }
 
 void CFlashView::OnCallAnswered(void* source, void* result, void* data) {
-    auto* alive = static_cast<std::weak_ptr<CFlashView*>*>(data);
+    std::unique_ptr<CallTry> attempt(static_cast<CallTry*>(data));
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
                                                                  static_cast<GAsyncResult*>(result), &error);
     const bool delivered = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
     g_clear_object(&value);
     g_clear_error(&error);
-    const auto owner = alive->lock();
-    delete alive;
+    const auto owner = attempt->owner.lock();
     CFlashView* self = owner ? *owner : nullptr;
     if (self == nullptr) {
         return;
     }
     if (delivered) {
-        self->m_calls.OnDelivered();
+        self->m_calls.OnDelivered(attempt->name);
         self->PumpCalls();
     } else {
-        self->m_calls.OnNotReady();
+        self->m_calls.OnNotReady(attempt->name);
         self->ScheduleRetry();
     }
 }

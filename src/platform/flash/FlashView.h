@@ -25,8 +25,8 @@ class CHttpBridge;
 //
 // The movie's ExternalInterface calls arrive as the control's invoke XML and its fscommands as command
 // and arguments, on the user-interface thread, in the order the movie made them. The movie's call
-// returns at once with no value: the page cannot wait for the host's answer. Host-to-movie calls
-// (CallFunction) wait, in order, until the movie has registered the callback.
+// returns at once with no value: the page cannot wait for the host's answer. A host-to-movie call
+// (CallFunction) waits until the movie has registered its callback, and only for that: see CPendingCalls.
 //
 // The control can start before its window exists (CreateDetached, then Attach): the player is then
 // already running when the window opens.
@@ -90,6 +90,7 @@ public:
 
 private:
     struct Message;
+    struct CallTry;
     bool StartView();
     void RunScript(const std::string& script);
     void RunWhenReady(const std::string& script);

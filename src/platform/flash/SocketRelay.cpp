@@ -12,6 +12,9 @@ namespace platform::flash {
 
 namespace {
 
+// How long a movie's socket may take to reach its port.
+constexpr guint kConnectTimeoutSeconds = 10;
+
 std::string RandomToken() {
     guint8 bytes[16];
     GRand* random = g_rand_new();  // seeded from /dev/urandom
@@ -37,7 +40,9 @@ public:
         g_signal_connect(m_socket, "message", G_CALLBACK(OnSocketMessage), this);
         g_signal_connect(m_socket, "closed", G_CALLBACK(OnSocketClosed), this);
         GSocketClient* client = g_socket_client_new();
-        g_socket_client_set_timeout(client, 10);
+        // Only connecting has a time-out: the client's time-out stays on the socket it makes, so it is
+        // taken off again once connected (see OnConnected).
+        g_socket_client_set_timeout(client, kConnectTimeoutSeconds);
         Ref();
         g_socket_client_connect_to_host_async(client, "127.0.0.1", static_cast<guint16>(port), m_cancel,
                                               reinterpret_cast<GAsyncReadyCallback>(OnConnected), this);
@@ -84,6 +89,8 @@ private:
         } else if (self->m_closing) {
             g_object_unref(connection);
         } else {
+            // A game sits quiet for minutes (a player in a menu) and still expects its socket.
+            g_socket_set_timeout(g_socket_connection_get_socket(connection), 0);
             self->m_connection = connection;
             self->Write();
             self->Read();

@@ -11,9 +11,10 @@ namespace platform::flash {
 
 // Carries a movie's TCP sockets to loopback ports. Ruffle opens a WebSocket for each Socket.connect;
 // this relay accepts it on 127.0.0.1 at "/<token>/<port>", connects to 127.0.0.1:<port> and passes the
-// bytes both ways unchanged; closing either side closes the other. The token is random and known only
-// to the control's page, and only ports the host allowed are reached, so no other program can use the
-// relay as a proxy.
+// bytes both ways unchanged; closing either side closes the other. Connecting has a time-out, a relayed
+// socket none: it lives as long as both sides keep it, however long it stays quiet. The token is random and
+// known only to the control's page, and only ports the host allowed are reached, so no other program can use
+// the relay as a proxy.
 class CSocketRelay {
 public:
     static CSocketRelay& Instance();

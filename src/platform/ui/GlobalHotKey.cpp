@@ -30,7 +30,11 @@ bool CGlobalHotKey::Register(Key key, std::function<void()> pressed) {
     Unregister();
     Display* display = X11Display();
     if (display == nullptr) {
-        kolib::Log(kolib::kLogWarning, "hot key: no X11 display, no global key");
+        static bool told = false;
+        if (!told) {
+            told = true;
+            kolib::Log(kolib::kLogWarning, "hot key: not an X11 display (native Wayland): no global key");
+        }
         return false;
     }
     const KeySym symbol = key == Key::kHome ? XK_Home : NoSymbol;
@@ -57,6 +61,14 @@ bool CGlobalHotKey::Register(Key key, std::function<void()> pressed) {
     }
     m_keycode = keycode;
     m_pressed = std::move(pressed);
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    m_xwayland = XQueryExtension(display, "XWAYLAND", &opcode, &firstEvent, &firstError) != False;
+    if (m_xwayland) {
+        kolib::Log(kolib::kLogInfo,
+                   "hot key: Xwayland: the key reaches the program only while it has the focus");
+    }
     gdk_window_add_filter(nullptr, reinterpret_cast<GdkFilterFunc>(Filter), this);
     return true;
 }
@@ -76,6 +88,7 @@ void CGlobalHotKey::Unregister() {
         gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
     }
     m_keycode = 0;
+    m_xwayland = false;
     m_pressed = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/string/WebAddress.h"
 #include "platform/ui/DefaultHandler.h"
+#include "platform/web/WebsiteData.h"
 
 namespace platform::web {
 
@@ -20,7 +21,8 @@ WebKitWebView* CWebView::View() const {
 
 bool CWebView::Create(platform::ui::CTopWindow* parent, const platform::ui::Rect& bounds, int id,
                       bool visible) {
-    GtkWidget* widget = webkit_web_view_new();
+    // The pages keep their cookies and storage between runs (see WebsiteData).
+    GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", PageContext(), nullptr));
     if (widget == nullptr) {
         return false;
     }

@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "base/Log.h"
 #include "platform/flash/FlashEngine.h"
 
@@ -9,28 +12,68 @@ namespace platform::web {
 
 namespace {
 
-void Clear(WebKitWebContext* context) {
+std::optional<platform::sys::WebDataFolders>& Folders() {
+    static std::optional<platform::sys::WebDataFolders> folders;
+    return folders;
+}
+
+// What "clean the web cache" removes: caches only, never what a site or a movie saved.
+constexpr auto kCacheData =
+    static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE);
+
+void ClearCaches(WebKitWebContext* context, const char* kind) {
     WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
     webkit_website_data_manager_clear(
-        manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer) {
+        manager, kCacheData, 0, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            const char* which = static_cast<const char*>(data);
             GError* error = nullptr;
             if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
                                                           &error)) {
-                kolib::Log(kolib::kLogWarning, "web data: not all could be removed: %s", error->message);
+                kolib::Log(kolib::kLogWarning, "web cache (%s): not all could be removed: %s", which,
+                           error->message);
                 g_error_free(error);
             } else {
-                kolib::Log(kolib::kLogInfo, "web data: removed");
+                kolib::Log(kolib::kLogInfo, "web cache (%s): removed", which);
             }
         },
-        nullptr);
+        const_cast<char*>(kind));
 }
 
 }  // namespace
 
+void SetWebDataFolders(const platform::sys::WebDataFolders& folders) {
+    Folders() = folders;
+    kolib::Log(kolib::kLogInfo, "web data in %s, web cache in %s", folders.data.c_str(),
+               folders.cache.c_str());
+}
+
+WebKitWebContext* NewWebContext(const char* kind) {
+    const auto& folders = Folders();
+    if (!folders) {
+        return webkit_web_context_new_ephemeral();
+    }
+    const std::string data = folders->data + "/" + kind;
+    const std::string cache = folders->cache + "/" + kind;
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    // Cookies are kept only in memory unless told where to go; a player expects to stay logged in.
+    const std::string cookies = data + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return context;
+}
+
+WebKitWebContext* PageContext() {
+    static WebKitWebContext* context = NewWebContext("pages");
+    return context;
+}
+
 void ClearWebsiteData() {
-    Clear(webkit_web_context_get_default());
-    Clear(platform::flash::CFlashEngine::Instance().Context());
+    ClearCaches(PageContext(), "pages");
+    ClearCaches(platform::flash::CFlashEngine::Instance().Context(), "flash");
 }
 
 }  // namespace platform::web

@@ -26,6 +26,7 @@ class FlashProbe extends flash.display.Sprite {
     var socket:Socket;
     var received:ByteArray;
     var expected:Int;
+    var keepSocket = false;
 
     static function main() {
         flash.Lib.current.addChild(new FlashProbe());
@@ -73,7 +74,9 @@ class FlashProbe extends flash.display.Sprite {
     function onHostCall(args:Array<Dynamic>) {
         var command:String = args.length > 0 ? Std.string(args[0]) : "";
         if (command == "socket") {
-            openSocket(Std.parseInt(args[1]), args[2], Std.parseInt(args[3]));
+            openSocket(Std.parseInt(args[1]), args[2], Std.parseInt(args[3]), args.length > 4 && args[4] == "keep");
+        } else if (command == "socket-more") {
+            sendMore(args[1], Std.parseInt(args[2]));
         } else if (command == "http") {
             fetch(args[1]);
         } else {
@@ -81,19 +84,14 @@ class FlashProbe extends flash.display.Sprite {
         }
     }
 
-    // Sends the bytes `hex` to 127.0.0.1:port and reports the first `count` bytes received, in hex.
-    function openSocket(port:Int, hex:String, count:Int) {
+    // Sends the bytes `hex` to 127.0.0.1:port and reports the first `count` bytes received, in hex. With
+    // `keep` the socket stays open for "socket-more"; it reports "socket-closed" when the far side closes.
+    function openSocket(port:Int, hex:String, count:Int, keep:Bool) {
         received = new ByteArray();
         expected = count;
+        keepSocket = keep;
         socket = new Socket();
-        socket.addEventListener(Event.CONNECT, function(_) {
-            var i = 0;
-            while (i < hex.length) {
-                socket.writeByte(Std.parseInt("0x" + hex.substr(i, 2)));
-                i += 2;
-            }
-            socket.flush();
-        });
+        socket.addEventListener(Event.CONNECT, function(_) writeHex(hex));
         socket.addEventListener(ProgressEvent.SOCKET_DATA, function(_) {
             socket.readBytes(received, received.length, socket.bytesAvailable);
             if (Std.int(received.length) >= expected) {
@@ -106,6 +104,26 @@ class FlashProbe extends flash.display.Sprite {
         socket.connect("127.0.0.1", port);
     }
 
+    function writeHex(hex:String) {
+        var i = 0;
+        while (i < hex.length) {
+            socket.writeByte(Std.parseInt("0x" + hex.substr(i, 2)));
+            i += 2;
+        }
+        socket.flush();
+    }
+
+    // Sends more bytes on the socket kept open and reports the next `count` bytes received.
+    function sendMore(hex:String, count:Int) {
+        if (socket == null || !socket.connected) {
+            report("socket-gone", []);
+            return;
+        }
+        received = new ByteArray();
+        expected = count;
+        writeHex(hex);
+    }
+
     function finishSocket(what:String) {
         if (socket == null) {
             return;
@@ -115,10 +133,15 @@ class FlashProbe extends flash.display.Sprite {
         for (i in 0...received.length) {
             hex.add(StringTools.hex(received.readUnsignedByte(), 2).toLowerCase());
         }
-        if (socket.connected) {
-            socket.close();
+        if (keepSocket && what == "socket") {
+            received = new ByteArray();
+            expected = 0x7fffffff;  // nothing more is reported until the next "socket-more"
+        } else {
+            if (socket.connected) {
+                socket.close();
+            }
+            socket = null;
         }
-        socket = null;
         report(what, [hex.toString()]);
     }
 

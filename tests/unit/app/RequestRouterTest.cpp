@@ -7,6 +7,7 @@
 #include "app/RequestRouter.h"
 
 #include "app/SelfUpdater.h"
+#include "app/UpdateSignature.h"
 #include "base/Log.h"
 #include "http/CurlHttpClient.h"
 #include "http/CurlHttpResponse.h"
@@ -52,6 +53,8 @@ TEST(RequestRouter, RoutesByTypeAndDropsAnswersWithoutRecipient) {
     settings.exeUrl = "/new";
     settings.version = "1.0";
     settings.programPath = "/opt/g/Launcher";
+    std::string privateKey;
+    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));  // else nothing is fetched
     app::SelfUpdater updater(settings, updaterRequests);
     CRecordingSink sink;
     router.SetUpdater(&updater);

@@ -154,6 +154,8 @@ TEST(SelfUpdater, AsksForTheVersionAndDownloadsOnlyANewerOne) {
     settings.exeUrl = "/files/Launcher_new";
     settings.version = "1.09";
     settings.programPath = "/opt/game/Launcher";
+    std::string privateKey;
+    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));
     app::SelfUpdater updater(settings, submitter, RecordingActions(recorded));
     EXPECT_EQ(updater.ProgramFolder(), "/opt/game/");
 
@@ -171,6 +173,30 @@ TEST(SelfUpdater, AsksForTheVersionAndDownloadsOnlyANewerOne) {
               (std::vector<std::pair<int, std::string>>{{6, "http://upd.example:8080/version.txt"},
                                                         {7, "http://upd.example:8080/files/Launcher_new"}}));
     EXPECT_TRUE(recorded.spawned.empty());
+}
+
+// A package without a usable publisher key can never install an update, so a newer version on the
+// server is not downloaded at all.
+TEST(SelfUpdater, WithoutAUsableKeyANewerBuildIsNotDownloaded) {
+    const std::string newer = "9.0";
+    for (const std::string& key : {std::string(), std::string("-----BEGIN PUBLIC KEY-----\nnot a key\n")}) {
+        SCOPED_TRACE(key);
+        CRecordingSubmitter submitter;
+        Recorded recorded;
+        app::SelfUpdaterSettings settings;
+        settings.server = "upd.example";
+        settings.versionUrl = "/version.txt";
+        settings.exeUrl = "/Launcher_new";
+        settings.version = "1.0";
+        settings.programPath = "/opt/game/Launcher";
+        settings.publicKeyPem = key;
+        app::SelfUpdater updater(settings, submitter, RecordingActions(recorded));
+        updater.StartVersionCheck();
+        updater.OnUpdateAnswer(app::kRequestVersionText, true, reinterpret_cast<const uint8_t*>(newer.data()),
+                               newer.size());
+        EXPECT_EQ(submitter.requests,
+                  (std::vector<std::pair<int, std::string>>{{6, "http://upd.example:80/version.txt"}}));
+    }
 }
 
 // The install step end to end, in a folder whose path holds a space, quotes and a dollar sign: only a

@@ -62,17 +62,18 @@ TEST(MovieRequest, ParsesTheValuesOfAJsCallClientRequest) {
 TEST(MovieRequest, LengthLimitCountsTheBytesWithTheirTerminator) {
     const std::string head = "<invoke name=\"JsCallClient\"><arguments><string>6</string><string>";
     const std::string tail = "</string></arguments></invoke>";
-    const size_t filler = embed::kMaxMovieRequestBytes - 1 - head.size() - tail.size();
-    // 1023 bytes and the terminator fit exactly; one byte more does not.
+    // The protocol's limit is 1024 bytes, stated here as the known answer rather than read from the
+    // constant under test: 1023 bytes and the terminator fit exactly; one byte more does not.
+    const size_t filler = 1023 - head.size() - tail.size();
     const std::string fits = head + std::string(filler, 'a') + tail;
-    ASSERT_EQ(fits.size() + 1, embed::kMaxMovieRequestBytes);
+    ASSERT_EQ(fits.size(), 1023u);
     ASSERT_TRUE(ParseMovieRequest(fits).has_value());
     EXPECT_EQ((*ParseMovieRequest(fits))[1].size(), filler);
     EXPECT_FALSE(ParseMovieRequest(head + std::string(filler + 1, 'a') + tail).has_value());
 
     // The limit is in bytes of UTF-8, not in characters: a two-byte character pushes it over.
     const std::string wide = head + std::string(filler - 1, 'a') + "\xc3\xa9" + tail;
-    EXPECT_EQ(wide.size() + 1, embed::kMaxMovieRequestBytes + 1);
+    EXPECT_EQ(wide.size(), 1024u);
     EXPECT_FALSE(ParseMovieRequest(wide).has_value());
 }
 

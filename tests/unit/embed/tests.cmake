@@ -8,3 +8,6 @@ target_sources(core_unit_tests PRIVATE
     embed/FlashLauncherLogicTest.cpp
     embed/OperatorAddressesTest.cpp
 )
+target_sources(core_threaded_tests PRIVATE
+    embed/OutsideAddressLookupThreadedTest.cpp
+)

@@ -229,21 +229,51 @@ platform::flash::InvokeRequest Call(const std::string& name) {
     return request;
 }
 
-TEST(PendingCalls, DeliversInOrderOneAtATimeAndWaitsForTheMovie) {
+std::vector<std::string> Names(const std::vector<platform::flash::InvokeRequest>& calls) {
+    std::vector<std::string> names;
+    for (const auto& call : calls) {
+        names.push_back(call.name);
+    }
+    return names;
+}
+
+TEST(PendingCalls, CallsToOneCallbackGoOneAfterTheOtherAndWaitForTheMovie) {
     platform::flash::CPendingCalls calls(1000);
-    calls.Push(Call("first"), 0);
-    calls.Push(Call("second"), 10);
-    const auto* tried = calls.BeginTry();
-    ASSERT_NE(tried, nullptr);
-    EXPECT_EQ(tried->name, "first");
-    EXPECT_EQ(calls.BeginTry(), nullptr);  // one at a time
-    calls.OnNotReady();                    // the movie has no callback yet: first stays first
-    EXPECT_EQ(calls.BeginTry()->name, "first");
-    calls.OnDelivered();
-    EXPECT_EQ(calls.BeginTry()->name, "second");
-    calls.OnDelivered();
+    calls.Push(Call("report"), 0);
+    calls.Push(Call("report"), 10);
+    ASSERT_EQ(Names(calls.BeginTries()), std::vector<std::string>{"report"});
+    EXPECT_TRUE(calls.BeginTries().empty());  // the second waits for the first's answer
+    calls.OnNotReady("report");               // the movie has no callback yet: both stay, in order
+    ASSERT_EQ(calls.BeginTries().size(), 1u);
+    calls.OnDelivered("report");
+    EXPECT_EQ(calls.Size(), 1u);
+    EXPECT_EQ(Names(calls.BeginTries()), std::vector<std::string>{"report"});
+    calls.OnDelivered("report");
     EXPECT_TRUE(calls.Empty());
-    EXPECT_EQ(calls.BeginTry(), nullptr);
+    EXPECT_TRUE(calls.BeginTries().empty());
+}
+
+TEST(PendingCalls, AMissingCallbackHoldsUpOnlyItsOwnCalls) {
+    platform::flash::CPendingCalls calls(60000);
+    calls.Push(Call("_InitGameParams"), 0);  // a movie that never registers it
+    calls.Push(Call("ClientCallJs"), 1);
+    calls.Push(Call("ClientCallJs"), 2);
+    calls.Push(Call("Other"), 3);
+    // The first call of each callback goes at once, in the order made.
+    EXPECT_EQ(Names(calls.BeginTries()),
+              (std::vector<std::string>{"_InitGameParams", "ClientCallJs", "Other"}));
+    calls.OnNotReady("_InitGameParams");
+    calls.OnDelivered("ClientCallJs");
+    calls.OnDelivered("Other");
+    // The missing one is tried again beside the next report, which does not wait for it.
+    EXPECT_EQ(Names(calls.BeginTries()), (std::vector<std::string>{"_InitGameParams", "ClientCallJs"}));
+    calls.OnNotReady("_InitGameParams");
+    calls.OnDelivered("ClientCallJs");
+    EXPECT_EQ(calls.Size(), 1u);
+    EXPECT_FALSE(calls.IsTrying("_InitGameParams"));
+    // A late report still goes at once.
+    calls.Push(Call("ClientCallJs"), 50000);
+    EXPECT_EQ(Names(calls.BeginTries()), (std::vector<std::string>{"_InitGameParams", "ClientCallJs"}));
 }
 
 TEST(PendingCalls, DropsCallsThatWaitedTooLongAcrossTheTickWrap) {
@@ -253,9 +283,9 @@ TEST(PendingCalls, DropsCallsThatWaitedTooLongAcrossTheTickWrap) {
     calls.Push(Call("young"), start + 600);
     EXPECT_TRUE(calls.DropExpired(start + 1000).empty());
     EXPECT_EQ(calls.DropExpired(start + 1001), std::vector<std::string>{"old"});
-    ASSERT_EQ(calls.BeginTry()->name, "young");
+    ASSERT_EQ(Names(calls.BeginTries()), std::vector<std::string>{"young"});
     EXPECT_TRUE(calls.DropExpired(start + 5000).empty());  // the call under way is not dropped
-    calls.OnNotReady();
+    calls.OnNotReady("young");
     EXPECT_EQ(calls.DropExpired(start + 5000), std::vector<std::string>{"young"});
     EXPECT_TRUE(calls.Empty());
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,79 @@ TEST_F(LoadingSteps, BadAnswersShowTheFailedAddressAndStopTheSequence) {
     Answer(9, true, "x");
     EXPECT_TRUE(view.shown.empty());
     EXPECT_EQ(view.steps, 0);
+}
+
+TEST_F(LoadingSteps, AChecksumFileThatCannotBeReadFailsItsStep) {
+    const std::string url = "http://cdn.test/c/hashkey.txt";
+    const std::string bodies[] = {
+        "<html><head><title>502 Bad Gateway</title></head></html>", "Not Found", "12345", " 12 34", "12 abc",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        testing_support::CRecordingHost recording;
+        CRecordingView shown;
+        prepare::CLoadingSteps local(settings, recording, shown, dir.Path() + "/");
+        local.OnAnswer(2, true, reinterpret_cast<const uint8_t*>(body.data()), body.size(), url);
+        EXPECT_EQ(shown.shown.back(), "Failed: " + url);
+        EXPECT_EQ(shown.steps, 1);
+        EXPECT_TRUE(recording.calls.empty()) << recording.calls.front();
+        EXPECT_FALSE(local.IsFrameReady());
+        EXPECT_FALSE(local.IsDictionaryReady());
+    }
+}
+
+TEST_F(LoadingSteps, ADownloadedGameFrameMustMatchTheChecksumFileAndBeWritten) {
+    const std::string frame = "FWS the listed movie";
+    const std::string dictionary = "res/a.png\t1\n";
+    const std::string frameUrl = "http://cdn.test/c/GameFrame.dat";
+    struct Case {
+        const char* label;
+        std::string body;
+        bool writable;
+        bool ready;
+        bool partBlocked = false;
+    };
+    const Case cases[] = {
+        {"the listed movie", frame, true, true},
+        {"cut short", frame.substr(0, 9), true, false},
+        {"another version", "FWS an older movie, longer", true, false},
+        {"the data folder cannot take it", frame, false, false},
+        // The new copy is written beside the old one: where that fails, the old one stays whole.
+        {"the new copy cannot be written", frame, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CTempDir data;
+        testing_support::WriteFile(data / "GameFrame.dat", "old movie");
+        testing_support::WriteFile(data / "hashdict.txt", dictionary);
+        if (!c.writable) {
+            // A folder in the file's place: the write fails whoever runs the test.
+            std::remove((data / "GameFrame.dat").c_str());
+            testing_support::WriteTree(data.Path(), {{"GameFrame.dat/blocker", ""}});
+        }
+        if (c.partBlocked) {
+            testing_support::WriteTree(data.Path(), {{"GameFrame.dat.part/blocker", ""}});
+        }
+        testing_support::CRecordingHost recording;
+        CRecordingView shown;
+        prepare::CLoadingSteps local(settings, recording, shown, data.Path() + "/");
+        const std::string params = kParams;
+        local.OnAnswer(1, true, reinterpret_cast<const uint8_t*>(params.data()), params.size(), "u1");
+        const std::string sums = ChecksumFile(frame, dictionary);
+        local.OnAnswer(2, true, reinterpret_cast<const uint8_t*>(sums.data()), sums.size(), "u2");
+        ASSERT_EQ(recording.calls.back(), "request 4 " + frameUrl);
+        ASSERT_TRUE(local.IsDictionaryReady());
+
+        local.OnAnswer(4, true, reinterpret_cast<const uint8_t*>(c.body.data()), c.body.size(), frameUrl);
+        EXPECT_EQ(local.IsFrameReady(), c.ready);
+        EXPECT_EQ(local.IsReady(), c.ready);
+        EXPECT_EQ(shown.shown.back(), c.ready ? "Step 4 of 4 (100%)" : "Failed: " + frameUrl);
+        EXPECT_EQ(shown.steps, 4);
+        if (c.writable) {
+            // A download that is not the listed version never replaces the local copy.
+            EXPECT_EQ(testing_support::ReadFile(data / "GameFrame.dat"), c.ready ? frame : "old movie");
+        }
+    }
 }
 
 }  // namespace

@@ -67,6 +67,28 @@ TEST(ToolSigning, KeygenPackSignAndVerify) {
                                  dir / "nokey", "--sign", dir / "keys/update.key"});
     EXPECT_EQ(warned.exitCode, 0);
     EXPECT_THAT(warned.err, HasSubstr("warning: the package has no config/update.pub"));
+    // So does an unsigned package whose settings name an update server; one without them is quiet.
+    struct Unsigned {
+        std::string extraSettings;
+        bool warns;
+    };
+    const Unsigned unsignedCases[] = {
+        {"server=upd.example\nversionUrl=/v.txt\nexeUrl=/Launcher", true},
+        {"exeUrl=/Launcher", true},
+        {"", false},
+    };
+    for (const Unsigned& c : unsignedCases) {
+        SCOPED_TRACE(c.extraSettings);
+        CTempDir cfg;
+        testing_support::WriteTree(
+            cfg.Path(), testing_support::MinimalPackage(testing_support::MinimalSettings(c.extraSettings)));
+        const auto quiet =
+            RunTool({"pack", "--exe", dir / "exe", "--config", cfg.Path(), "--out", cfg / "out"});
+        EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+        EXPECT_EQ(quiet.err.find("warning: the package has no config/update.pub") != std::string::npos,
+                  c.warns)
+            << quiet.err;
+    }
     // A public key is no signing key.
     const auto wrongKey = RunTool({"pack", "--exe", dir / "exe", "--config", dir / "cfg", "--out",
                                    dir / "bad", "--sign", dir / "keys/update.pub"});

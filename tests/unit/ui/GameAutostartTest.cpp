@@ -96,7 +96,9 @@ TEST(GameAutostart, TogglingWritesTheEntryAndTheMirrorTogether) {
 
     // Off → on: the folder is made and the entry written.
     EXPECT_TRUE(ToggleAutostart(false, files));
-    EXPECT_EQ(ReadFile(files.entryPath), AutostartEntryText(files.executablePath));
+    EXPECT_EQ(ReadFile(files.entryPath),
+              "[Desktop Entry]\nType=Application\nName=Launcher\nExec=\"/opt/My Game/Launcher\" /autorun\n"
+              "Terminal=false\n");
     EXPECT_TRUE(ReadAutostartMirror(files.mirrorPath));
     EXPECT_NE(ReadFile(files.mirrorPath).find("value"), std::string::npos);  // other content kept
 

@@ -6,7 +6,6 @@ namespace {
 
 using platform::ui::KeyCode;
 using platform::ui::KeyEvent;
-using platform::ui::TrayMouse;
 using namespace windows;
 
 TEST(LauncherLogic, GameAddressDependsOnWhereTheHeaderOccurs) {
@@ -60,14 +59,6 @@ TEST(LauncherLogic, KeyFilters) {
     }
 }
 
-TEST(LauncherLogic, TrayDecisions) {
-    EXPECT_EQ(DecideTrayAction(127, TrayMouse::kLeftUp), TrayAction::kIgnore);
-    EXPECT_EQ(DecideTrayAction(kTrayIconId, TrayMouse::kLeftUp), TrayAction::kRestore);
-    EXPECT_EQ(DecideTrayAction(kTrayIconId, TrayMouse::kLeftDoubleClick), TrayAction::kRestore);
-    EXPECT_EQ(DecideTrayAction(kTrayIconId, TrayMouse::kRightUp), TrayAction::kShowMenu);
-    EXPECT_EQ(DecideTrayAction(kTrayIconId, TrayMouse::kOther), TrayAction::kNothing);
-}
-
 std::vector<config::LinkRecord> Links() {
     std::vector<config::LinkRecord> links(6);
     links[0] = {"http://a/;x", 10, 20, 0, 0, 1};
@@ -105,19 +96,6 @@ TEST(LauncherLogic, ReloadSendsEachAreaBackToItsOwnPage) {
     EXPECT_EQ(plan[1], (std::pair<size_t, std::string>{1, "http://area-two/"}));
     // An area that could not be made is not reloaded.
     EXPECT_EQ(PlanReload(Links(), 1).size(), 1u);
-}
-
-TEST(LauncherLogic, TrayTipKeepsAtMost127Utf16Units) {
-    EXPECT_EQ(TrayTip("Demo"), "Demo");
-    EXPECT_EQ(TrayTip(std::string(200, 'a')), std::string(127, 'a'));
-    std::string chinese;
-    for (int i = 0; i < 130; ++i) {
-        chinese += "\xe6\xb8\xb8";  // one unit each
-    }
-    EXPECT_EQ(TrayTip(chinese).size(), 127u * 3);
-    // A character outside the basic plane takes two units and is not split.
-    const std::string tip = TrayTip(std::string(126, 'a') + "\xf0\x9f\x8e\xae");
-    EXPECT_EQ(tip, std::string(126, 'a'));
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "platform/sys/WebDataFolders.h"
+
+#include <cstdlib>
+
+#include "platform/sys/SpecialFolders.h"
+
+namespace platform::sys {
+
+namespace {
+
+constexpr const char* kFallbackName = "launcher";
+
+std::string XdgFolder(const char* value, const std::string& home, const char* defaultBelowHome) {
+    if (value != nullptr && value[0] == '/') {
+        std::string folder = value;
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        return folder;
+    }
+    std::string base = home;
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/" + defaultBelowHome;
+}
+
+}  // namespace
+
+std::string FolderNameOf(const std::string& programName, const std::string& fallback) {
+    std::string name;
+    for (const char c : programName) {
+        if (c != '\0') {
+            name += c == '/' ? '_' : c;
+        }
+    }
+    if (name.empty() || name == "." || name == "..") {
+        return fallback;
+    }
+    return name;
+}
+
+WebDataFolders WebDataFoldersFor(const std::string& programName, const char* xdgDataHome,
+                                 const char* xdgCacheHome, const std::string& homeDirectory) {
+    const std::string name = FolderNameOf(programName, kFallbackName);
+    return {XdgFolder(xdgDataHome, homeDirectory, ".local/share") + "/" + name,
+            XdgFolder(xdgCacheHome, homeDirectory, ".cache") + "/" + name};
+}
+
+WebDataFolders CurrentWebDataFolders(const std::string& programName) {
+    return WebDataFoldersFor(programName, std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"),
+                             GetHomeDirectory());
+}
+
+}  // namespace platform::sys
