@@ -6,7 +6,8 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test test-asan test-tsan test-fuzz demo bench soak format format-check layer-check clean
+.PHONY: all deps build test test-asan test-tsan test-fuzz fuzz-long demo bench soak format format-check \
+        layer-check portable-check clean
 
 all: build
 
@@ -20,14 +21,21 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Unit and integration tests on the normal build, then the core and integration tests again under
-# ASan+UBSan, the threaded ones under TSan, and the fuzz targets for a bounded time.
-test: build format-check layer-check
+# ASan+UBSan, the threaded ones under TSan, and the fuzz targets over their committed corpus.
+test: build format-check layer-check portable-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan test-tsan test-fuzz
 
-# The parsers of outside input under libFuzzer, each for a bounded time (tests/fuzz/run.sh).
+# The parsers of outside input under libFuzzer (tests/fuzz/run.sh): test-fuzz replays the committed
+# corpus (tests/fuzz/corpus/) in seconds; fuzz-long fuzzes each target for FUZZ_RUNS executions or
+# FUZZ_SECONDS, whichever comes first, and merges what it found into that corpus.
+FUZZ_SECONDS ?= 600
+FUZZ_RUNS    ?= 10000000
 test-fuzz: deps
-	@bash tests/fuzz/run.sh $(BUILD_FUZZ) 20
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) replay
+
+fuzz-long: deps
+	@bash tests/fuzz/run.sh $(BUILD_FUZZ) long $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=address \
@@ -60,6 +68,11 @@ format-check: deps
 # Includes follow the layer table in scripts/layers.txt; the window toolkit stays inside platform/.
 layer-check:
 	@python3 scripts/check_layers.py
+
+# The programs need only libraries every desktop has, and no newer glibc or libstdc++ than the table in
+# scripts/portable.txt allows.
+portable-check: build
+	@python3 scripts/check_portable.py $(BUILD)/src/Launcher $(BUILD)/tools/launcher-tool
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format python3
-  zlib1g-dev libdeflate-dev libminizip-dev libsimpleini-dev libtinyxml2-dev libcurl4-openssl-dev libssl-dev
+  zlib1g-dev libdeflate-dev libminizip-dev libsimpleini-dev libexpat1-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nginx-light curl clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev haxe nodejs xvfb xauth xdotool imagemagick xcompmgr x11-utils

@@ -10,6 +10,7 @@ target_sources(launcher_core PRIVATE
     base/file/BeneathDirectory.cpp
     base/file/FileHelpers.cpp
     base/file/ZipArchive.cpp
+    base/xml/XmlDocument.cpp
     base/Tick.cpp
     base/Log.cpp
     base/MessageBox.cpp

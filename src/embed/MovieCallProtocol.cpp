@@ -1,12 +1,11 @@
 #include "embed/MovieCallProtocol.h"
 
-#include <tinyxml2.h>
-
 #include <cctype>
 #include <climits>
 #include <cstring>
 
 #include "base/string/Utf.h"
+#include "base/xml/XmlDocument.h"
 
 namespace embed {
 
@@ -16,31 +15,30 @@ std::optional<std::vector<std::string>> ParseMovieRequest(const std::string& req
     if (std::strlen(text) + 1 > kMaxMovieRequestBytes) {
         return std::nullopt;
     }
-    tinyxml2::XMLDocument document;
-    if (document.Parse(text) != tinyxml2::XML_SUCCESS) {
+    kolib::CXmlDocument document;
+    if (!document.Parse(text, std::strlen(text))) {
         return std::nullopt;
     }
-    const tinyxml2::XMLElement* invoke = document.FirstChildElement("invoke");
-    if (invoke == nullptr) {
+    const kolib::CXmlNode invoke = document.Top().FirstChildElement("invoke");
+    if (!invoke) {
         return std::nullopt;
     }
-    const char* name = invoke->Attribute("name");
-    if (name == nullptr || std::strcmp(name, kMovieCommandFunction) != 0) {
+    const std::string* name = invoke.Attribute("name");
+    if (name == nullptr || *name != kMovieCommandFunction) {
         return std::nullopt;
     }
-    const tinyxml2::XMLElement* arguments = invoke->FirstChildElement("arguments");
-    if (arguments == nullptr) {
+    const kolib::CXmlNode arguments = invoke.FirstChildElement("arguments");
+    if (!arguments) {
         return std::nullopt;
     }
     std::vector<std::string> values;
-    for (const tinyxml2::XMLElement* string = arguments->FirstChildElement("string");
-         string != nullptr && values.size() < kMaxMovieArguments;
-         string = string->NextSiblingElement("string")) {
-        const tinyxml2::XMLNode* content = string->FirstChild();
-        if (content == nullptr) {
+    for (kolib::CXmlNode string = arguments.FirstChildElement("string");
+         string && values.size() < kMaxMovieArguments; string = string.NextSiblingElement("string")) {
+        const kolib::CXmlNode content = string.FirstChild();
+        if (!content) {
             continue;  // <string/> or <string></string>: no value, not counted
         }
-        values.emplace_back(content->Value());
+        values.push_back(content.Value());
     }
     return values;
 }

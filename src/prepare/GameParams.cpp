@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <tinyxml2.h>
-
 #include "base/Log.h"
 #include "base/MessageBox.h"
+#include "base/xml/XmlDocument.h"
 
 namespace prepare {
 
@@ -18,16 +17,12 @@ void AppendParameter(std::string& url, const std::string& parameter) {
 
 // The text inside the first child element of `root` named `name`, or nothing when the element is
 // missing or holds no text.
-std::optional<std::string> ChildText(const tinyxml2::XMLElement& root, const char* name) {
-    const tinyxml2::XMLElement* element = root.FirstChildElement(name);
-    if (element == nullptr || element->FirstChild() == nullptr) {
+std::optional<std::string> ChildText(const kolib::CXmlNode& root, const char* name) {
+    const kolib::CXmlNode text = root.FirstChildElement(name).FirstChild();
+    if (!text.IsText() || text.Value().empty()) {
         return std::nullopt;
     }
-    const tinyxml2::XMLText* text = element->FirstChild()->ToText();
-    if (text == nullptr || text->Value() == nullptr || *text->Value() == '\0') {
-        return std::nullopt;
-    }
-    return std::string(text->Value());
+    return text.Value();
 }
 
 std::string WithSlash(const std::string& base) {
@@ -86,20 +81,20 @@ GameParamsAnswer ParseGameParams(const uint8_t* data, size_t length) {
         answer.problem = "the answer is empty";
         return answer;
     }
-    tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(data), length) != tinyxml2::XML_SUCCESS) {
-        answer.problem = std::string("the answer is not XML (") + document.ErrorStr() + ")";
+    kolib::CXmlDocument document;
+    if (!document.Parse(reinterpret_cast<const char*>(data), length)) {
+        answer.problem = "the answer is not XML (" + document.Error() + ")";
         return answer;
     }
-    const tinyxml2::XMLElement* root = document.FirstChildElement("root");
-    if (root == nullptr) {
+    const kolib::CXmlNode root = document.Top().FirstChildElement("root");
+    if (!root) {
         answer.status = GameParamsAnswer::Status::kNoRoot;
         answer.problem = "the answer has no root element";
         return answer;
     }
     std::string missing;
     const auto take = [&](const char* name, std::string& value) {
-        if (const std::optional<std::string> text = ChildText(*root, name)) {
+        if (const std::optional<std::string> text = ChildText(root, name)) {
             value = *text;
         } else {
             missing += missing.empty() ? name : std::string(", ") + name;

@@ -71,6 +71,17 @@ wait_gone() {  # waits for a process to end; answers its exit code through $exit
 # The colour (RRGGBB) of one pixel of a screenshot.
 pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6; }
 shot() { import -display "$DISPLAY" -window root "$shots/$1"; }
+# Takes screenshot $1 until pixel ($2, $3) has colour $4 (RRGGBB), for up to $5 seconds (default 10): a
+# loaded machine may draw late. The last screenshot stays for the checks that follow.
+shot_until() {
+    local name="$1" x="$2" y="$3" colour="$4" limit="${5:-10}" i
+    for ((i = 0; i < limit * 4; i++)); do
+        shot "$name"
+        [ "$(pixel "$shots/$name" "$x" "$y")" = "$colour" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
 
 # Starts Xvfb (1280x1024) and openbox with the given rc file (optional), with a home of the run's own.
 start_desktop() {

@@ -83,16 +83,11 @@ check_click_through() {  # check_click_through NAME
 # The block of the movie comes and goes; the window's shape follows it.
 check_block() {  # check_block NAME SHOT-PREFIX
     click_at $toggle
-    sleep 0.8
-    shot "$2-block-shown.png"
-    check "$1: the block drawn on white shows" test "$(pixel "$shots/$2-block-shown.png" 950 250)" = "803010"
+    check "$1: the block drawn on white shows" shot_until "$2-block-shown.png" 950 250 803010
     click_at 950 250
     check "$1: the block takes clicks" wait_log "flash launcher: call block " 5
     click_at $toggle
-    sleep 0.8
-    shot "$2-block-gone.png"
-    check "$1: where the block was, the desktop shows again" \
-        test "$(pixel "$shots/$2-block-gone.png" 950 250)" = "$desk"
+    check "$1: where the block was, the desktop shows again" shot_until "$2-block-gone.png" 950 250 "$desk"
 }
 check_looks() {  # check_looks NAME SHOT
     local p="$shots/$2"
@@ -112,8 +107,7 @@ desktop_colour
 start_client "$work/run1.log"
 check "the movie starts" wait_log "flash launcher: call ready " 40
 check "the movie's start command does nothing" grep -q "flash launcher: command start (launcher) -> 0" "$log"
-sleep 1
-shot 01-composited.png
+shot_until 01-composited.png 400 250 2A4D8F || true
 check_looks "composited" 01-composited.png
 check "the dialog covers the screen from its corner" \
     test "$(xwininfo -name 'E2E Flash' | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -186,8 +180,7 @@ check "the desktop without a compositor is the root colour" test "$desk" = 33663
 # --- 2. without a compositor: the shape cuts the white away -------------------------------------------
 start_client "$work/run2.log"
 check "no compositor: the movie starts" wait_log "flash launcher: call ready " 40
-sleep 1
-shot 05-no-compositor.png
+shot_until 05-no-compositor.png 400 250 2A4D8F || true
 check_looks "no compositor" 05-no-compositor.png
 check_click_through "no compositor"
 check_block "no compositor" 06

@@ -1,8 +1,8 @@
 #include "platform/flash/CrossDomainPolicy.h"
 
 #include <strings.h>
-#include <tinyxml2.h>
 
+#include "base/xml/XmlDocument.h"
 #include "platform/flash/AddressRange.h"
 
 namespace platform::flash {
@@ -12,32 +12,32 @@ CrossDomainPolicy ParseCrossDomainPolicy(const uint8_t* data, size_t size) {
     if (data == nullptr || size == 0) {
         return policy;
     }
-    tinyxml2::XMLDocument document;
-    if (document.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS) {
+    kolib::CXmlDocument document;
+    if (!document.Parse(reinterpret_cast<const char*>(data), size)) {
         return policy;
     }
-    const tinyxml2::XMLElement* root = document.RootElement();
-    // A well-formed document has one root element; tinyxml2 would accept more.
-    if (root == nullptr || std::string(root->Name()) != "cross-domain-policy" ||
-        root->NextSiblingElement() != nullptr) {
+    const kolib::CXmlNode root = document.Top().FirstChildElement();
+    // A well-formed document has one root element; the lenient reader would accept more.
+    if (!root || root.Value() != "cross-domain-policy" || root.NextSiblingElement()) {
         return policy;
     }
     policy.valid = true;
-    for (const tinyxml2::XMLElement* element = root->FirstChildElement(); element != nullptr;
-         element = element->NextSiblingElement()) {
-        const std::string name = element->Name();
+    for (kolib::CXmlNode element = root.FirstChildElement(); element;
+         element = element.NextSiblingElement()) {
+        const std::string& name = element.Value();
         if (name == "site-control") {
-            const char* permitted = element->Attribute("permitted-cross-domain-policies");
-            if (permitted != nullptr && strcasecmp(permitted, "none") == 0) {
+            const std::string* permitted = element.Attribute("permitted-cross-domain-policies");
+            if (permitted != nullptr && strcasecmp(permitted->c_str(), "none") == 0) {
                 policy.denyAll = true;
             }
         } else if (name == "allow-access-from") {
-            const char* domain = element->Attribute("domain");
-            if (domain == nullptr || *domain == '\0') {
+            const std::string* domain = element.Attribute("domain");
+            if (domain == nullptr || domain->empty()) {
                 continue;
             }
-            const char* secure = element->Attribute("secure");
-            policy.grants.push_back({domain, secure == nullptr || strcasecmp(secure, "false") != 0});
+            const std::string* secure = element.Attribute("secure");
+            policy.grants.push_back(
+                {*domain, secure == nullptr || strcasecmp(secure->c_str(), "false") != 0});
         }
     }
     return policy;

@@ -5,6 +5,7 @@ target_sources(core_unit_tests PRIVATE
     base/FileHelpersTest.cpp
     base/BeneathDirectoryTest.cpp
     base/ZipArchiveTest.cpp
+    base/XmlDocumentTest.cpp
     base/LogTest.cpp
     base/TickTest.cpp
     base/FramingTest.cpp

@@ -10,6 +10,7 @@
 #include "platform/flash/MovieStream.h"
 #include "platform/flash/PendingCalls.h"
 #include "platform/flash/ScriptText.h"
+#include "support/AllocationProbe.h"
 
 namespace {
 
@@ -198,6 +199,28 @@ TEST(MovieStreamReader, RefusesAWrongMarkerOrAShortMovie) {
         EXPECT_EQ(platform::flash::ReadMovieStream(stream, movie), c.ok);
         EXPECT_EQ(std::string(movie.begin(), movie.end()), c.movie);
     }
+}
+
+TEST(MovieStreamReader, ALengthBeyondTheStreamCostsNoMoreThanTheStream) {
+    // 4 GiB announced, 100 bytes there: refused without asking for the announced size.
+    CScriptedStream stream(std::string("fUfU\xff\xff\xff\xff", 8) + std::string(100, 'm'));
+    std::vector<uint8_t> movie;
+    testing_support::ResetLargestAllocation();
+    EXPECT_FALSE(platform::flash::ReadMovieStream(stream, movie));
+    EXPECT_TRUE(movie.empty());
+    EXPECT_LE(testing_support::LargestAllocation(), 256u * 1024);
+
+    // A long movie read in many pieces arrives whole.
+    std::string large(300 * 1024 + 7, 'x');
+    for (size_t i = 0; i < large.size(); ++i) {
+        large[i] = static_cast<char>(i * 131 % 251);
+    }
+    const uint32_t n = static_cast<uint32_t>(large.size());
+    const char length[4] = {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                            static_cast<char>(n >> 24)};
+    CScriptedStream whole(std::string("fUfU") + std::string(length, 4) + large);
+    ASSERT_TRUE(platform::flash::ReadMovieStream(whole, movie));
+    EXPECT_EQ(std::string(movie.begin(), movie.end()), large);
 }
 
 platform::flash::InvokeRequest Call(const std::string& name) {
