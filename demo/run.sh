@@ -69,7 +69,7 @@ demo:   starts the file service on 127.0.0.1:18090 and opens the game window;
 demo: - the game window shows the demo game: it loads its pictures and data through the file service, and
 demo:   its buttons drive the client (title, machine information, full screen, taskbar flash, a link
 demo:   button, restart, quit); right clicks and F1-F12 are reported into the game; the title-bar buttons
-demo:   close, maximise/restore, minimise, hide to the tray (Home brings it back), open the settings menu.
+demo:   close, maximise/restore, minimise, hide to the tray (where the desktop shows a tray; minimise otherwise), open the settings menu.
 demo: the client's log: $out/launcher.log
 TEXT
 
