@@ -85,17 +85,6 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::string JoinSome(const std::vector<std::string>& items, size_t most = 5) {
-    std::string text;
-    for (size_t i = 0; i < items.size() && i < most; ++i) {
-        text += (i == 0 ? "" : ", ") + items[i];
-    }
-    if (items.size() > most) {
-        text += " and " + std::to_string(items.size() - most) + " more";
-    }
-    return text;
-}
-
 // "&amp;" and the other entities a link address can hold in a page.
 std::string DecodeEntities(const std::string& text) {
     static const std::pair<const char*, char> kEntities[] = {

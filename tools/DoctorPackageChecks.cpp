@@ -27,17 +27,6 @@ bool IsPngWithSize(const std::vector<uint8_t>& bytes) {
     return std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR") && word(16) > 0 && word(20) > 0;
 }
 
-std::string JoinSome(const std::vector<std::string>& items, size_t most = 5) {
-    std::string text;
-    for (size_t i = 0; i < items.size() && i < most; ++i) {
-        text += (i == 0 ? "" : ", ") + items[i];
-    }
-    if (items.size() > most) {
-        text += " and " + std::to_string(items.size() - most) + " more";
-    }
-    return text;
-}
-
 void CheckPictures(const config::LauncherConfig& config, CDoctorReport& report) {
     const std::vector<config::PackagePictureUse> uses = config::PicturesTheWindowsRead(config.GetSettings());
     std::vector<std::string> missing;

@@ -4,6 +4,17 @@
 
 namespace tools {
 
+std::string JoinSome(const std::vector<std::string>& items, size_t most) {
+    std::string text;
+    for (size_t i = 0; i < items.size() && i < most; ++i) {
+        text += (i == 0 ? "" : ", ") + items[i];
+    }
+    if (items.size() > most) {
+        text += " and " + std::to_string(items.size() - most) + " more";
+    }
+    return text;
+}
+
 namespace {
 
 const char* StatusName(DoctorCheck::Mark mark) {

@@ -6,6 +6,9 @@
 
 namespace tools {
 
+// The first `most` items joined with ", ", and "and N more" for the rest: a found text stays one line.
+std::string JoinSome(const std::vector<std::string>& items, size_t most = 5);
+
 // One check of the doctor: what it found and, when it failed, what to fix.
 struct DoctorCheck {
     enum class Mark { kPassed, kFailed, kSkipped };
