@@ -13,19 +13,12 @@ build="$(cd "${1:-build}" && pwd)"
 minutes="${2:-${SOAK_MINUTES:-10}}"
 launcher_bin="$build/src/Launcher"
 tool_bin="$build/tools/launcher-tool"
-demo="$(cd "$(dirname "$0")/../demo" && pwd)"
 shots="$build/soak"
 mkdir -p "$shots"
 source "$(dirname "$0")/../tests/e2e/e2e_lib.sh"
 
 # --- the deployment: the demo site, a CDN of 400 files of 1-64 KB, eight of them lost ---------------------
 start_desktop
-site="$work/site"
-cp -r "$demo/site" "$site"
-start_nginx "$site" '
-        location = /gameheader { default_type text/xml; }
-        location = /notice { return 200 "ok"; }'
-file_port=$((port + 1))
 count=400
 missing=8
 resources="$work/resources"
@@ -38,17 +31,10 @@ for i in $(seq 0 $((missing - 1))); do
 done
 haxe -cp "$(dirname "$0")/soak" -main SoakGame -swf "$work/soak.swf" -swf-version 11 \
     -swf-header 400:300:30:203040 >/dev/null
-"$tool_bin" cdn --resources "$resources" --frame "$work/soak.swf" --out "$site/cdn" --key DemoGameFrameKey >/dev/null
+deploy_demo "$launcher_bin" "$tool_bin" "$work/soak.swf" "$resources"
 rm "$site"/cdn/soak/lost*.bin
-sed -i "s/18080/$port/g; s/18090/$file_port/g" "$site/index.html"
-sed -i "s/18080/$port/g; s|<flashVars>.*</flashVars>|<flashVars>port=$file_port\&amp;count=$count\&amp;missing=$missing\&amp;interval=${SOAK_INTERVAL:-50}</flashVars>|" \
+sed -i "s|<flashVars>.*</flashVars>|<flashVars>port=$file_port\&amp;count=$count\&amp;missing=$missing\&amp;interval=${SOAK_INTERVAL:-50}</flashVars>|" \
     "$site/gameheader"
-pkg="$work/package"
-cp -r "$demo/config" "$pkg"
-sed -i "s/18080/$port/g; s/^connectPort=18090/connectPort=$file_port/" "$pkg/config/cg.txt"
-client="$work/bin/Launcher"
-mkdir -p "$work/bin"
-"$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$client" >/dev/null
 
 # --- the player starts the game ---------------------------------------------------------------------------
 log="$work/client.log"

@@ -23,19 +23,7 @@ if [ "${1:-}" != "--inside" ]; then
     chmod 700 "$XDG_RUNTIME_DIR"
     unset DISPLAY WAYLAND_DISPLAY GDK_BACKEND
 
-    site="$work/site"
-    cp -r "$demo/site" "$site"
-    start_nginx "$site" '
-        location = /gameheader { default_type text/xml; }
-        location = /notice { return 200 "ok"; }'
-    file_port=$((port + 1))
-    sed -i "s/18080/$port/g; s/18090/$file_port/g" "$site/gameheader" "$site/index.html"
-    "$tool_bin" cdn --resources "$demo/game/resources" --frame "$movie" --out "$site/cdn" --key DemoGameFrameKey >/dev/null
-    pkg="$work/package"
-    cp -r "$demo/config" "$pkg"
-    sed -i "s/18080/$port/g; s/^connectPort=18090/connectPort=$file_port/" "$pkg/config/cg.txt"
-    mkdir -p "$work/bin"
-    "$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$work/bin/Launcher" >/dev/null
+    deploy_demo "$launcher_bin" "$tool_bin" "$movie" "$demo/game/resources"
     # A second operator whose front end is the Flash launcher.
     flash_pkg="$work/flash-package"
     mkdir -p "$flash_pkg/config" "$work/flash-bin"
@@ -67,30 +55,9 @@ work="$2"
 shots="$3"
 here="$4"
 client="$work/bin/Launcher"
-failures=0
-passes=0
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
-say() { echo "e2e: $*"; }
-check() {
-    local name="$1"
-    shift
-    if "$@"; then
-        say "ok   - $name"
-        passes=$((passes + 1))
-    else
-        say "FAIL - $name"
-        failures=$((failures + 1))
-    fi
-}
-wait_log() {
-    local pattern="$1" limit="${2:-20}" i
-    for ((i = 0; i < limit * 10; i++)); do
-        grep -q -- "$pattern" "$log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "$here/e2e_checks.sh"
 pointer() { /usr/bin/python3 "$here/mutter_input.py" "$@"; }
 say "Wayland display $WAYLAND_DISPLAY, Xwayland $DISPLAY"
 # Windows by title, as the X server sees them (the client runs on Xwayland, its X11 backend).
@@ -109,7 +76,6 @@ wait_window() {  # wait_window TITLE SECONDS: the one visible window of that tit
     return 1
 }
 shot() { import -display "$DISPLAY" -window "$1" "$shots/$2" 2>/dev/null || true; }
-pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6; }
 
 read -r px py pw ph <<<"$(/usr/bin/python3 "$here/mutter_monitors.py" 1024 100)"
 for _ in $(seq 50); do xrandr --listmonitors | grep -q "+$px+$py" && break; sleep 0.1; done
@@ -209,5 +175,4 @@ check "native Wayland: no toolkit criticals or warnings" \
     bash -c "! grep -E 'Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL' '$log.out'"
 kill "$client_pid" 2>/dev/null || true
 say "screenshots in $shots"
-say "$passes passed, $failures failed"
-[ "$failures" = 0 ]
+finish

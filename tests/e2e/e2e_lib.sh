@@ -1,11 +1,9 @@
-# Shared parts of the end-to-end scripts: results, waiting, screenshots, a virtual display with openbox
-# and per-run home and XDG folders, a recorder as the default handler for web addresses, and nginx on a
-# loopback port. Source it after setting `shots` (the screenshot folder); it makes `work` and cleans up.
+# Shared parts of the end-to-end scripts: results and waiting (e2e_checks.sh), screenshots, a virtual
+# display with openbox and per-run home and XDG folders, a recorder as the default handler for web
+# addresses, nginx on a loopback port and the demo operator's deployment. Source it after setting `shots` (the screenshot folder); it makes `work` and cleans up.
 work="$(mktemp -d)"
 pids=()
 nginx_pid_file="$work/nginx.pid"
-failures=0
-passes=0
 
 cleanup() {
     set +e
@@ -21,55 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-say() { echo "e2e: $*"; }
-check() {  # check NAME CONDITION-COMMAND...
-    local name="$1"
-    shift
-    if "$@"; then
-        say "ok   - $name"
-        passes=$((passes + 1))
-    else
-        say "FAIL - $name"
-        failures=$((failures + 1))
-    fi
-}
-# Prints the totals and answers with the result.
-finish() {
-    say "$passes passed, $failures failed"
-    [ "$failures" = 0 ]
-}
-
-# Waits up to $2 seconds for a line matching $1 in the client's log ($log).
-wait_log() {
-    local pattern="$1" limit="${2:-20}" i
-    for ((i = 0; i < limit * 10; i++)); do
-        grep -q -- "$pattern" "$log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Waits up to $3 seconds for $2 lines matching $1 in the client's log.
-wait_log_count() {
-    local pattern="$1" count="$2" limit="${3:-20}" i
-    for ((i = 0; i < limit * 10; i++)); do
-        [ "$(grep -c -- "$pattern" "$log" 2>/dev/null)" -ge "$count" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {  # waits for a process to end; answers its exit code through $exit_code
-    local pid="$1" limit="${2:-10}" i
-    for ((i = 0; i < limit * 10; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && exit_code=0 || exit_code=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-# The colour (RRGGBB) of one pixel of a screenshot.
-pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6; }
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_checks.sh"
 shot() { import -display "$DISPLAY" -window root "$shots/$1"; }
 # Takes screenshot $1 until pixel ($2, $3) has colour $4 (RRGGBB), for up to $5 seconds (default 10): a
 # loaded machine may draw late. The last screenshot stays for the checks that follow.
@@ -160,4 +110,27 @@ CONF
     done
     [ -n "$port" ] || { say "nginx did not start"; cat "$work/nginx-error.log"; exit 1; }
     say "nginx on 127.0.0.1:$port"
+}
+
+# The demo operator's deployment on loopback, as the flow tests and the soak use it: the demo site and a
+# CDN built from RESOURCES and MOVIE (the game frame), served by nginx on $port; the file service's port
+# $file_port; the demo package packed onto LAUNCHER as $client. Sets site, file_port, pkg and client.
+# Usage: deploy_demo LAUNCHER LAUNCHER_TOOL MOVIE RESOURCES
+deploy_demo() {
+    local launcher="$1" tool="$2" movie="$3" resources="$4" demo
+    demo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../demo" && pwd)"
+    site="$work/site"
+    cp -r "$demo/site" "$site"
+    start_nginx "$site" '
+        location = /gameheader { default_type text/xml; }
+        location = /notice { return 200 "ok"; }'
+    file_port=$((port + 1))
+    sed -i "s/18080/$port/g; s/18090/$file_port/g" "$site/gameheader" "$site/index.html"
+    "$tool" cdn --resources "$resources" --frame "$movie" --out "$site/cdn" --key DemoGameFrameKey >/dev/null
+    pkg="$work/package"
+    cp -r "$demo/config" "$pkg"
+    sed -i "s/18080/$port/g; s/^connectPort=18090/connectPort=$file_port/" "$pkg/config/cg.txt"
+    client="$work/bin/Launcher"
+    mkdir -p "$work/bin"
+    "$tool" pack --exe "$launcher" --config "$pkg" --out "$client" >/dev/null
 }

@@ -16,21 +16,7 @@ rm -f "$shots"/*.png
 source "$(dirname "$0")/e2e_lib.sh"
 
 start_desktop
-site="$work/site"
-cp -r "$demo/site" "$site"
-start_nginx "$site" '
-        location = /gameheader { default_type text/xml; }
-        location = /notice { return 200 "ok"; }'
-file_port=$((port + 1))
-sed -i "s/18080/$port/g; s/18090/$file_port/g" "$site/gameheader" "$site/index.html"
-"$tool_bin" cdn --resources "$demo/game/resources" --frame "$movie" --out "$site/cdn" --key DemoGameFrameKey >/dev/null
-
-pkg="$work/package"
-cp -r "$demo/config" "$pkg"
-sed -i "s/18080/$port/g; s/^connectPort=18090/connectPort=$file_port/" "$pkg/config/cg.txt"
-client="$work/bin/Launcher"
-mkdir -p "$work/bin"
-"$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$client" >/dev/null
+deploy_demo "$launcher_bin" "$tool_bin" "$movie" "$demo/game/resources"
 
 # The launcher (640x440) lies centred on the 1280x1024 screen; "Play now" is in its web area.
 play_now() { xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.2 click 1; }
