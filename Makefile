@@ -52,8 +52,11 @@ test-tsan: deps
 demo: build
 	@bash demo/run.sh $(BUILD)
 
+# Each hot path against a peer measured in the same run: the programs in bench/ (bench_*), then the
+# whole-flow benchmarks (bench/*_bench.sh BUILD_DIR), which time what a game movie sees from inside it.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@for s in bench/*_bench.sh; do [ -f "$$s" ] && bash "$$s" $(BUILD); done; true
 
 # A long game session (10 minutes; SOAK_MINUTES=N for another length): memory and descriptors over time.
 soak: build
