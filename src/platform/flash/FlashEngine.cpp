@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <glob.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,24 @@ void Answer(WebKitURISchemeRequest* request, GBytes* bytes, const char* contentT
     g_bytes_unref(bytes);
 }
 
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A GPU's driver offers a DRI render node; without one, or with GL forced to software, Mesa draws on the
+// processor.
+bool HasHardwareGl() {
+    const std::string software = Environment("LIBGL_ALWAYS_SOFTWARE");
+    if (!software.empty() && software != "0" && software != "false") {
+        return false;
+    }
+    glob_t found = {};
+    const bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any;
+}
+
 void AnswerNotFound(WebKitURISchemeRequest* request) {
     Answer(request, g_bytes_new_static("", 0), "text/plain", 404, "Not Found");
 }
@@ -73,6 +93,30 @@ WebKitWebContext* CFlashEngine::Context() {
         webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     }
     return m_context;
+}
+
+const RenderingChoice& CFlashEngine::Rendering() {
+    if (!m_renderingChosen) {
+        RenderingFacts facts;
+        facts.hardwareGl = HasHardwareGl();
+        facts.renderer = Environment("LAUNCHER_FLASH_RENDERER");
+        facts.quality = Environment("LAUNCHER_FLASH_QUALITY");
+        facts.compositing = Environment("LAUNCHER_FLASH_COMPOSITING");
+        m_rendering = ChooseRendering(facts);
+        m_renderingChosen = true;
+        for (const std::string& value : m_rendering.ignored) {
+            kolib::Log(kolib::kLogWarning, "flash: %s is not understood and does not count", value.c_str());
+        }
+        kolib::Log(kolib::kLogInfo, "flash: %s GL: %s", facts.hardwareGl ? "hardware" : "software",
+                   m_rendering.Describe().c_str());
+    }
+    return m_rendering;
+}
+
+void CFlashEngine::PrepareProcess() {
+    if (!Rendering().acceleratedCompositing && Environment("WEBKIT_DISABLE_COMPOSITING_MODE").empty()) {
+        g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+    }
 }
 
 void CFlashEngine::AddView(WebKitWebView* view, CFlashView* owner) {

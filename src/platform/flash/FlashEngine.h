@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "platform/flash/RenderingChoice.h"
+
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
@@ -25,6 +27,13 @@ public:
     // The address of the control's page.
     static std::string PageAddress();
 
+    // How every control draws its movie, chosen once for this machine (see ChooseRendering).
+    const RenderingChoice& Rendering();
+    // Fixes the web engine's process-wide part of that choice: without accelerated compositing no web
+    // view of the program composites its pages with GL (the web views' own setting leaves the page's
+    // layers on software GL in this WebKit). Call before the toolkit and any web view start.
+    void PrepareProcess();
+
     void AddView(WebKitWebView* view, CFlashView* owner);
     void RemoveView(WebKitWebView* view);
 
@@ -34,6 +43,8 @@ private:
     void Serve(WebKitURISchemeRequest* request);
 
     WebKitWebContext* m_context = nullptr;
+    bool m_renderingChosen = false;
+    RenderingChoice m_rendering;
     std::map<WebKitWebView*, CFlashView*> m_views;
 };
 

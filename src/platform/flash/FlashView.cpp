@@ -138,6 +138,12 @@ bool CFlashView::StartView() {
     webkit_settings_set_enable_webgl(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    const RenderingChoice& rendering = CFlashEngine::Instance().Rendering();
+    if (!rendering.acceleratedCompositing) {
+        // Without a GPU both would draw through software GL and read every picture back.
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+    }
     const GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(m_view, &clear);
     g_signal_connect(widget, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -150,6 +156,8 @@ bool CFlashView::StartView() {
     g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnPointerSignal), this);
     CFlashEngine::Instance().AddView(m_view, this);
 
+    RunWhenReady("flashHost.setRendering(" + ScriptString(rendering.renderer) + ", " +
+                 ScriptString(rendering.quality) + ")");
     if (CSocketRelay::Instance().Start()) {
         RunWhenReady("flashHost.setSocketRelay(" + ScriptString(CSocketRelay::Instance().Prefix()) + ", [])");
     }
@@ -485,6 +493,14 @@ void CFlashView::OnMessage(const Message& message) {
                    PropertyText(message.value, "width").c_str(),
                    PropertyText(message.value, "height").c_str(),
                    PropertyText(message.value, "frameRate").c_str());
+    } else if (message.kind == "visibility") {
+        JSCValue* hidden = jsc_value_object_get_property(message.value, "hidden");
+        const bool isHidden = hidden != nullptr && jsc_value_to_boolean(hidden);
+        g_clear_object(&hidden);
+        kolib::Log(kolib::kLogInfo, "flash control %d: page %s (frames drawn %s, repeats dropped %s)",
+                   GetId(), isHidden ? "hidden: the movie waits" : "shown again",
+                   PropertyText(message.value, "drawn").c_str(),
+                   PropertyText(message.value, "dropped").c_str());
     } else if (message.kind == "log") {
         kolib::Log(kolib::kLogWarning, "flash control %d: %s", GetId(),
                    PropertyText(message.value, "text").c_str());

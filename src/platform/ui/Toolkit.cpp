@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "base/Log.h"
+#include "platform/flash/FlashEngine.h"
 #include "platform/ui/Image.h"
 
 namespace platform::ui {
@@ -20,6 +21,8 @@ bool InitToolkit(int* argc, char*** argv) {
     // which the launcher, the loading window and the game window rely on. Native Wayland is the fallback
     // for sessions without X; GDK_BACKEND still chooses when the user sets it.
     gdk_set_allowed_backends("x11,wayland,*");
+    // The web engine reads its drawing mode from the environment when its first view starts.
+    platform::flash::CFlashEngine::Instance().PrepareProcess();
     if (gtk_init_check(argc, argv) == FALSE) {
         return false;
     }

@@ -63,6 +63,8 @@
 
     let player = null;
     let socketProxy = [];
+    let rendering = {};
+    let wantPlaying = true;  // the host's last play or stop
 
     const newPlayer = () => {
         if (player !== null) {
@@ -104,6 +106,11 @@
                 upgradeToHttps: false,
                 logLevel: "error",
                 socketProxy,
+                ...rendering,
+                // While the page is hidden (its window minimised or put away) Ruffle pauses the movie
+                // instead of running and drawing it unseen; it plays on where it was when shown again. The
+                // movie's sockets stay open meanwhile: what arrives waits for it.
+                backgroundExecutionMode: "none",
             });
             if (target === player) {
                 target.focus();
@@ -123,6 +130,10 @@
                     socketProxy.push({ host, port, proxyUrl: relay + port });
                 }
             }
+        },
+        // Ruffle's renderer and quality for the movies loaded from now on.
+        setRendering(renderer, quality) {
+            rendering = { preferredRenderer: renderer, quality };
         },
         warm() {
             loadBytes(emptyMovie.buffer.slice(0), 0);
@@ -154,11 +165,13 @@
             return true;
         },
         play() {
+            wantPlaying = true;
             if (player !== null) {
                 player.play();
             }
         },
         stop() {
+            wantPlaying = false;
             if (player !== null) {
                 player.pause();
             }
@@ -169,6 +182,21 @@
             }
         },
     };
+    // The page is hidden while its window is minimised or put away: Ruffle then pauses the movie (see
+    // load). The host's log says when, with how many frames the still-frame filter drew and dropped.
+    document.addEventListener("visibilitychange", () => {
+        const counts = window.flashFrames ? window.flashFrames.counts : {drawn: 0, dropped: 0};
+        post({ kind: "visibility", hidden: document.hidden, drawn: counts.drawn, dropped: counts.dropped });
+        // Ruffle plays a movie on when its page is shown again if it played when hidden: a stop that the
+        // host asked for meanwhile must hold. Ruffle's own listener runs after this one.
+        if (!document.hidden && !wantPlaying) {
+            setTimeout(() => {
+                if (player !== null && !wantPlaying) {
+                    player.pause();
+                }
+            }, 0);
+        }
+    });
     window.addEventListener("error", (event) => log("page error: " + event.message));
     window.addEventListener("unhandledrejection", (event) => log("page error: " + event.reason));
 })();
