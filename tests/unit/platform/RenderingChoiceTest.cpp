@@ -33,8 +33,13 @@ TEST(RenderingChoice, CheapestCorrectDrawingPerMachineAndWhatTheUserForces) {
          "canvas",
          "high",
          false,
-         {"LAUNCHER_FLASH_RENDERER=opengl", "LAUNCHER_FLASH_QUALITY=ultra", "LAUNCHER_FLASH_COMPOSITING=yes"}},
-        {"values are exact words", {true, "WebGL", "High", "On"}, "webgl", "high", true,
+         {"LAUNCHER_FLASH_RENDERER=opengl", "LAUNCHER_FLASH_QUALITY=ultra",
+          "LAUNCHER_FLASH_COMPOSITING=yes"}},
+        {"values are exact words",
+         {true, "WebGL", "High", "On"},
+         "webgl",
+         "high",
+         true,
          {"LAUNCHER_FLASH_RENDERER=WebGL", "LAUNCHER_FLASH_QUALITY=High", "LAUNCHER_FLASH_COMPOSITING=On"}},
     };
     for (const Case& c : cases) {
@@ -48,8 +53,10 @@ TEST(RenderingChoice, CheapestCorrectDrawingPerMachineAndWhatTheUserForces) {
 }
 
 TEST(RenderingChoice, DescribesItselfForTheLog) {
-    EXPECT_EQ(ChooseRendering({false, "", "", ""}).Describe(), "renderer canvas, quality high, compositing off");
-    EXPECT_EQ(ChooseRendering({true, "", "medium", ""}).Describe(), "renderer webgl, quality medium, compositing on");
+    EXPECT_EQ(ChooseRendering({false, "", "", ""}).Describe(),
+              "renderer canvas, quality high, compositing off");
+    EXPECT_EQ(ChooseRendering({true, "", "medium", ""}).Describe(),
+              "renderer webgl, quality medium, compositing on");
 }
 
 }  // namespace
