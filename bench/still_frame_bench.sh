@@ -8,13 +8,14 @@
 #   STILL_FRAME_CONFIGS="auto canvas/high ..."  the renderings to measure: "auto" is the client's own
 #       choice, RENDERER/QUALITY (RENDERER: webgl, wgpu-webgl, canvas; QUALITY: low, medium, high, best)
 #       forces one; a third part /on or /off forces the web engine's GL compositing on or off.
-#       Default "auto"; STILL_FRAME_SWEEP=1 measures every renderer with high and low quality.
+#       Default "auto"; STILL_FRAME_SWEEP=1 measures every renderer with high and low quality, and the
+#       drawing as it was before the choice (webgl/high/on).
 #   STILL_FRAME_ROUNDS=N    each state is measured N times in one client run (default 1): the median and
 #       the worst are printed.
 #   STILL_FRAME_SECONDS=S   the length of one sample (default 5).
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
     exit 0
 fi
 export NO_AT_BRIDGE=1 GTK_A11Y=none
@@ -38,7 +39,8 @@ seconds="${STILL_FRAME_SECONDS:-5}"
 rounds="${STILL_FRAME_ROUNDS:-1}"
 goal=15
 if [ -n "${STILL_FRAME_SWEEP:-}" ]; then
-    configs="auto webgl/high webgl/low wgpu-webgl/high wgpu-webgl/low canvas/high canvas/low"
+    configs="auto webgl/high/on webgl/high/off webgl/low/off wgpu-webgl/high/off wgpu-webgl/low/off"
+    configs+=" canvas/high/on canvas/high/off canvas/low/off"
 else
     configs="${STILL_FRAME_CONFIGS:-auto}"
 fi

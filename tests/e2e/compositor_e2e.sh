@@ -126,7 +126,18 @@ win="$(windows_named "Demo Game" | head -1)"
 read -r gx gy gw gh <<<"$(geometry "$win")"
 say "game window at $gx,$gy size ${gw}x$gh"
 check "the game window is maximised over the primary monitor" test "$gx,$gy,$gw,$gh" = "$px,$py,$pw,$ph"
-shot "$win" 03-game.png
+# The demo game drawn with the drawing chosen for this machine: its header, a button, its background (the
+# stage scaled by 1.6 from the movie area's top, 30 pixels below the window's).
+game_drawn() {
+    for _ in $(seq 40); do
+        shot "$win" "$1"
+        [ "$(pixel "$shots/$1" 400 62)" = 2F4F7F ] && [ "$(pixel "$shots/$1" 40 358)" = 4A78C2 ] &&
+            [ "$(pixel "$shots/$1" 1000 150)" = 1D2A44 ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+check "the game is drawn in its window" game_drawn 03-game.png
 # The movie hears of right clicks in screen coordinates from the primary monitor's top-left corner.
 pointer move $((px + 700)) $((py + 600)) sleep 0.2 right
 check "a right click is reported from the primary monitor's corner" \
@@ -142,8 +153,9 @@ check "the game window left the screen" iconic
 xdotool windowactivate "$win" 2>/dev/null || true
 for _ in $(seq 50); do iconic || break; sleep 0.1; done
 check "the game window comes back" bash -c "! xprop -id $win WM_STATE _NET_WM_STATE | grep -q 'Iconic\|_NET_WM_STATE_HIDDEN'"
-sleep 1
-shot "$win" 04-back.png
+check "the minimised game's page was hidden: the movie waited" wait_log "page hidden: the movie waits" 10
+check "and shown again when the window came back" wait_log "page shown again" 10
+check "the game is drawn again" game_drawn 04-back.png
 check "no toolkit criticals or warnings" bash -c "! grep -E 'Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL' '$log.out'"
 
 kill "$client_pid" 2>/dev/null || true

@@ -213,12 +213,29 @@
         record.generation = generation;
     };
 
+    // A canvas whose context the browser lost and restored is blank: its next frame is drawn.
+    const watched = new WeakSet();
+    const watchLoss = (context) => {
+        const canvas = context.canvas;
+        if (watched.has(canvas)) {
+            return;
+        }
+        watched.add(canvas);
+        for (const type of ["contextlost", "contextrestored"]) {
+            canvas.addEventListener(type, () => {
+                shown.delete(context);
+                generation++;
+            });
+        }
+    };
+
     // A drawing call or state set on a 2D context of the page.
     const onDrawing = (context, name, args) => {
         if (inFrame && !passThrough && (frame.context === context || (frame.context === null && isShownCanvas(context)))) {
             if (frame.context === null) {
                 frame.context = context;
                 readStart(context, frame.start);
+                watchLoss(context);
             }
             const ops = frame.ops;
             if (name === "setTransform" && args.length === 1 && args[0] !== null && typeof args[0] === "object") {
