@@ -49,7 +49,7 @@ bool UpdateDlg::IsActive() {
     return g_active.compare_exchange_strong(expected, 1);
 }
 
-int UpdateDlg::Run() {
+int UpdateDlg::DoModal() {
     // Every run starts afresh, as a dialog's window is made anew for each modal run.
     if (IsCreated()) {
         m_timer.Stop();

@@ -139,7 +139,7 @@ bool CGameDialog::Create() {
     return true;
 }
 
-int CGameDialog::Run() {
+int CGameDialog::DoModal() {
     return RunModal();
 }
 

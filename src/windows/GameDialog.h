@@ -40,7 +40,7 @@ public:
     // far as it got, as a player would still want to close it).
     bool Create();
     // Runs the window until it is closed; answers kResultOk when the game ended.
-    int Run();
+    int DoModal();
 
     embed::CShockwaveFlash* Flash() { return m_flash.get(); }
     DisplayState State() const { return m_state.State(); }
