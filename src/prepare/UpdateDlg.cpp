@@ -188,8 +188,8 @@ void UpdateDlg::StepProgress() {
     }
 }
 
-void UpdateDlg::OnPaint(cairo_t* cr) {
-    platform::ui::DrawTextAt(cr, m_status, kStatusFont, kStatusX, kStatusY, kStatusColour, nullptr);
+void UpdateDlg::OnPaint(platform::ui::Canvas& canvas) {
+    canvas.Text(m_status, kStatusFont, kStatusX, kStatusY, kStatusColour);
 }
 
 bool UpdateDlg::OnMouseFilter(const platform::ui::MouseEvent& event) {

@@ -40,7 +40,7 @@ public:
     void Refresh() override { Invalidate(); }
 
 protected:
-    void OnPaint(cairo_t* cr) override;
+    void OnPaint(platform::ui::Canvas& canvas) override;
     bool OnMouseFilter(const platform::ui::MouseEvent& event) override;
     void OnMouseDown(const platform::ui::MouseEvent& event) override;
     void OnCommand(int id) override;
