@@ -1,7 +1,10 @@
 #include "platform/flash/RenderingChoice.h"
 
+#include <glob.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 namespace platform::flash {
@@ -16,7 +19,34 @@ bool IsOneOf(const std::string& value, const std::array<std::string_view, N>& al
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A GPU's driver offers a DRI render node; without one, or with GL forced to software, Mesa draws on the
+// processor.
+bool HasHardwareGl() {
+    const std::string software = Environment("LIBGL_ALWAYS_SOFTWARE");
+    if (!software.empty() && software != "0" && software != "false") {
+        return false;
+    }
+    glob_t found = {};
+    const bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any;
+}
+
 }  // namespace
+
+RenderingFacts ReadRenderingFacts() {
+    RenderingFacts facts;
+    facts.hardwareGl = HasHardwareGl();
+    facts.renderer = Environment("LAUNCHER_FLASH_RENDERER");
+    facts.quality = Environment("LAUNCHER_FLASH_QUALITY");
+    facts.compositing = Environment("LAUNCHER_FLASH_COMPOSITING");
+    return facts;
+}
 
 std::string RenderingChoice::Describe() const {
     return "renderer " + renderer + ", quality " + quality + ", compositing " +

@@ -29,6 +29,9 @@ struct RenderingChoice {
     std::string Describe() const;
 };
 
+// The facts of this machine and process: a DRI render node, LIBGL_ALWAYS_SOFTWARE and the forced values.
+RenderingFacts ReadRenderingFacts();
+
 // Chooses the cheapest drawing that still shows the movie as it is. With a GPU, Ruffle's WebGL renderer
 // and GL compositing cost little. Without one every GL pixel is drawn by the processor and then read back
 // again to reach the window, so the page is better drawn by Ruffle's canvas renderer and shown without GL

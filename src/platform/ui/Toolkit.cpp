@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "base/Log.h"
-#include "platform/flash/FlashEngine.h"
+#include "platform/flash/RenderingChoice.h"
 #include "platform/ui/Image.h"
 
 namespace platform::ui {
@@ -21,8 +21,13 @@ bool InitToolkit(int* argc, char*** argv) {
     // which the launcher, the loading window and the game window rely on. Native Wayland is the fallback
     // for sessions without X; GDK_BACKEND still chooses when the user sets it.
     gdk_set_allowed_backends("x11,wayland,*");
-    // The web engine reads its drawing mode from the environment when its first view starts.
-    platform::flash::CFlashEngine::Instance().PrepareProcess();
+    // Where the Flash player draws without accelerated compositing (no GPU: see ChooseRendering), no web
+    // view of the program composites its pages with GL either; the web views' own setting leaves a
+    // page's layers on software GL in this WebKit. The engine reads this when its first view starts.
+    if (!platform::flash::ChooseRendering(platform::flash::ReadRenderingFacts()).acceleratedCompositing &&
+        g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") == nullptr) {
+        g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+    }
     if (gtk_init_check(argc, argv) == FALSE) {
         return false;
     }

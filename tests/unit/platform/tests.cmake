@@ -4,4 +4,5 @@ target_sources(core_unit_tests PRIVATE
     platform/WebDataFoldersTest.cpp
     platform/MovieReachTest.cpp
     platform/RenderingChoiceTest.cpp
+    platform/GeometryTest.cpp
 )
