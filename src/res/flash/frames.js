@@ -199,14 +199,16 @@
         }
         counts.drawn++;
         runOps(context, frame.ops);
-        // The frame's arrays become the shown frame's; the old ones are used for the next frame.
+        // The frame's arrays become the shown frame's; the old ones are used for the next frame. A later
+        // frame draws the same pixels only from the state this one started from: one that left its state
+        // changed (a transform, a style, a clip, an open save) differs there, so the next one is drawn.
         const record = before || {ops: [], start: [], generation: 0};
         const ops = record.ops;
         record.ops = frame.ops;
         frame.ops = ops;
-        // The state after drawing is the one the next frame starts from.
-        readStart(context, record.start);
-        record.generation = generation;
+        const start = record.start;
+        record.start = frame.start;
+        frame.start = start;
         shown.set(context, record);
         afterDrawing();
         // Drawing the frame changed nothing it drew from.
