@@ -60,10 +60,12 @@
         }
     };
 
-    // What the real context of a shown canvas has: save depth and clip epoch (for the state key), and the
-    // frame its canvas shows: {ops, start, generation}.
-    const depthOf = new WeakMap();
-    const clipEpochOf = new WeakMap();
+    // What the real context of a shown canvas has for the state key: per open save level (the base level
+    // first) how many clips it added, and how often it was reset; and the frame its canvas shows:
+    // {ops, start, generation}. A clip inside a save ends with its restore; one left open stays in the
+    // state that the next frame starts from.
+    const clipsOf = new WeakMap();
+    const resetsOf = new WeakMap();
     const shown = new WeakMap();
     const counts = {drawn: 0, dropped: 0};
 
@@ -76,31 +78,42 @@
     const isShownCanvas = (context) =>
         context instanceof Context && context.canvas instanceof HTMLCanvasElement && context.canvas.isConnected;
 
-    // Runs one call on the real context, keeping the save depth and clip epoch that the state key holds.
+    // Runs one call on the real context, keeping the clips and resets that the state key holds.
     const runReal = (context, name, args) => {
         if (name.charCodeAt(0) === 0x24) {  // "$" + property: a state set
             real.get(name).call(context, args[0]);
             return undefined;
         }
-        if (name === "save") {
-            depthOf.set(context, (depthOf.get(context) || 0) + 1);
-        } else if (name === "restore") {
-            depthOf.set(context, Math.max(0, (depthOf.get(context) || 0) - 1));
-        } else if (name === "reset" || name === "clip") {
-            if (name === "reset") {
-                depthOf.set(context, 0);
+        if (name === "save" || name === "restore" || name === "clip" || name === "reset") {
+            let clips = clipsOf.get(context);
+            if (clips === undefined) {
+                clips = [0];
+                clipsOf.set(context, clips);
             }
-            clipEpochOf.set(context, (clipEpochOf.get(context) || 0) + 1);
+            if (name === "save") {
+                clips.push(0);
+            } else if (name === "restore") {
+                if (clips.length > 1) {
+                    clips.pop();
+                }
+            } else if (name === "clip") {
+                clips[clips.length - 1]++;
+            } else {
+                clips.length = 1;
+                clips[0] = 0;
+                resetsOf.set(context, (resetsOf.get(context) || 0) + 1);
+            }
         }
         return real.get(name).apply(context, args);
     };
 
-    // The state a frame starts from: what can be read back, the transform, the save depth, the clips and
-    // the canvas size. Written into `into`.
+    // The state a frame starts from: what can be read back, the transform, the open saves and their clips,
+    // the resets and the canvas size. Written into `into`.
     const readStart = (context, into) => {
         into.length = 0;
         const m = real.get("getTransform").call(context);
-        into.push(depthOf.get(context) || 0, clipEpochOf.get(context) || 0, m.a, m.b, m.c, m.d, m.e, m.f,
+        const clips = clipsOf.get(context);
+        into.push(clips === undefined ? "0" : clips.join(), resetsOf.get(context) || 0, m.a, m.b, m.c, m.d, m.e, m.f,
                   context.canvas.width, context.canvas.height, real.get("getLineDash").call(context).join());
         startProperties ??= stateProperties.filter((name) => real.has("get:" + name));
         for (const name of startProperties) {
