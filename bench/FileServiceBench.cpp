@@ -4,8 +4,8 @@
 // and asks for many files at once, so the one-connection cases come first.
 // Every file is in the cache beforehand; a round in which the service downloaded anything (a cache miss
 // would still bring the right bytes, from nginx) or either side fell short of the bytes asked for fails
-// the bench. Each comparison runs five rounds, who goes first alternating, and prints the median and the
-// worst of the rounds' ratios.
+// the bench. Each comparison runs five rounds (ours, nginx, nginx, ours in each; the other way round in
+// the next) and prints the median and the worst of the rounds' ratios.
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -254,26 +254,44 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// kRounds rounds, ours and nginx one after the other in each (ours first in odd rounds), so both see the
-// same machine. Throughput ratios: ours / nginx (above 1: we are faster), so the worst is the lowest;
-// p99 ratios the other way round.
+// Two fetches taken together: their bytes and times add up, the p99 is the worse one.
+Figures Join(const Figures& first, const Figures& second) {
+    Figures both;
+    both.seconds = first.seconds + second.seconds;
+    both.bytes = first.bytes + second.bytes;
+    both.requests = first.requests + second.requests;
+    both.p99Ms = std::max(first.p99Ms, second.p99Ms);
+    both.failures = first.failures + second.failures;
+    return both;
+}
+
+// kRounds rounds. Each fetches the set four times, in the order ours, nginx, nginx, ours (the other way
+// round in even rounds), so that a load on the shared machine that rises or falls during the round
+// weighs on both sides alike. Throughput ratios: ours / nginx (above 1: we are faster), so the worst is the
+// lowest; p99 ratios the other way round.
 bool Compare(const Case& c, int port, int nginxPort) {
     const char* unit = c.countFiles ? "files/s" : "MB/s";
     std::printf("%s\n", c.label.c_str());
     std::vector<double> rateRatios;
     std::vector<double> p99Ratios;
     size_t failures = 0;
-    const size_t expectedBytes = c.names.size() * c.fileBytes;
+    const size_t expectedBytes = 2 * c.names.size() * c.fileBytes;
     for (int round = 1; round <= kRounds; ++round) {
         Figures ours;
         Figures nginx;
         const size_t downloadsBefore = g_downloads.load();
+        const auto fetchOurs = [&] { return Fetch(port, kFileService, c.names, c.connections, c.inFlight); };
+        const auto fetchNginx = [&] { return Fetch(nginxPort, kHttp, c.names, c.connections, c.inFlight); };
         if (round % 2 == 1) {
-            ours = Fetch(port, kFileService, c.names, c.connections, c.inFlight);
-            nginx = Fetch(nginxPort, kHttp, c.names, c.connections, c.inFlight);
+            ours = fetchOurs();
+            nginx = fetchNginx();
+            nginx = Join(nginx, fetchNginx());
+            ours = Join(ours, fetchOurs());
         } else {
-            nginx = Fetch(nginxPort, kHttp, c.names, c.connections, c.inFlight);
-            ours = Fetch(port, kFileService, c.names, c.connections, c.inFlight);
+            nginx = fetchNginx();
+            ours = fetchOurs();
+            ours = Join(ours, fetchOurs());
+            nginx = Join(nginx, fetchNginx());
         }
         rateRatios.push_back(Rate(c, ours) / Rate(c, nginx));
         p99Ratios.push_back(ours.p99Ms / nginx.p99Ms);
@@ -370,11 +388,11 @@ int main(int argc, char** argv) {
     }
 
     const Case cases[] = {
-        {"one connection, 16 x 2 MB pipelined (the set 4 times)", Repeat(large, 4), 2 << 20, 1, 16, false},
-        {"one connection, 400 x 2 KB pipelined (the set 5 times)", Repeat(tiny, 5), 2048, 1, 400, true},
-        {"one connection, 1 KB x 10000, 32 in flight", Repeat(small, 10), 1024, 1, 32, true},
-        {"one connection, 1 MB x 500, 32 in flight", Repeat(medium, 25), 1 << 20, 1, 32, false},
-        {"32 connections, 1 MB x 500, one in flight on each", Repeat(medium, 25), 1 << 20, 32, 1, false},
+        {"one connection, 16 x 2 MB pipelined (the set twice)", Repeat(large, 2), 2 << 20, 1, 16, false},
+        {"one connection, 400 x 2 KB pipelined (the set 3 times)", Repeat(tiny, 3), 2048, 1, 400, true},
+        {"one connection, 1 KB x 5000, 32 in flight", Repeat(small, 5), 1024, 1, 32, true},
+        {"one connection, 1 MB x 300, 32 in flight", Repeat(medium, 15), 1 << 20, 1, 32, false},
+        {"32 connections, 1 MB x 300, one in flight on each", Repeat(medium, 15), 1 << 20, 32, 1, false},
     };
     // Warm both (page cache, buffers, connections), then measure.
     for (const Case& c : cases) {
