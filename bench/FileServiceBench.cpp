@@ -392,8 +392,8 @@ int main(int argc, char** argv) {
         {"one connection, 400 x 2 KB pipelined (the set 3 times)", Repeat(tiny, 3), 2048, 1, 400, true},
         {"one connection, 400 x 2 KB one at a time", tiny, 2048, 1, 1, true},
         {"one connection, 1 KB x 5000, 32 in flight", Repeat(small, 5), 1024, 1, 32, true},
-        {"one connection, 1 MB x 300, 32 in flight", Repeat(medium, 15), 1 << 20, 1, 32, false},
-        {"32 connections, 1 MB x 300, one in flight on each", Repeat(medium, 15), 1 << 20, 32, 1, false},
+        {"one connection, 1 MB x 200, 32 in flight", Repeat(medium, 10), 1 << 20, 1, 32, false},
+        {"32 connections, 1 MB x 200, one in flight on each", Repeat(medium, 10), 1 << 20, 32, 1, false},
     };
     // Warm both (page cache, buffers, connections), then measure.
     for (const Case& c : cases) {
