@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,12 +54,21 @@ void CheckRound(const char* who, size_t count, size_t bytes) {
     }
 }
 
+// Wakes the bench's thread at the last answer, so a round ends when its transfers do, as the peer's does,
+// and not at the bench's next look.
+std::mutex g_answerMutex;
+std::condition_variable g_answerArrived;
+
 void CountAnswer(void*, http::CCurlHttpResponse* response) {
-    g_answers.fetch_add(1);
     g_bytes.fetch_add(response->body.size());
     if (!response->ok) {
         g_failures.fetch_add(1);
     }
+    {
+        std::lock_guard<std::mutex> guard(g_answerMutex);
+        g_answers.fetch_add(1);
+    }
+    g_answerArrived.notify_all();
 }
 
 // All URLs through one client. With `onWorker` the answers are taken on the worker thread as they come;
@@ -85,8 +96,12 @@ void FetchWithClient(http::CCurlHttpClient& client, const std::vector<std::strin
         }
         if (!onWorker) {
             client.DispatchCompleted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> lock(g_answerMutex);
+        g_answerArrived.wait_for(lock, std::chrono::milliseconds(100),
+                                 [&] { return g_answers.load() >= urls.size(); });
     }
 }
 
