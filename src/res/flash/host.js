@@ -63,6 +63,7 @@
 
     let player = null;
     let socketProxy = [];
+    let warming = null;  // the empty movie's load while the player starts ahead of its movie
 
     const newPlayer = () => {
         if (player !== null) {
@@ -125,9 +126,16 @@
             }
         },
         warm() {
-            loadBytes(emptyMovie.buffer.slice(0), 0);
+            warming = loadBytes(emptyMovie.buffer.slice(0), 0);
         },
         async load(serial) {
+            // A player still starting is let finish: a load that replaced it half-way would start the
+            // runtime a second time.
+            if (warming !== null) {
+                const started = warming;
+                warming = null;
+                await started;
+            }
             let data;
             try {
                 const response = await realFetch(ownScheme + "//player/movie/" + serial);
