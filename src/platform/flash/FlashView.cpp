@@ -184,8 +184,9 @@ bool CFlashView::CreateDetached() {
     }
     g_object_ref_sink(m_view);
     m_detached = true;
-    // A web view that is not shown counts as a hidden page, which the engine throttles: the player would
-    // not start before the view is placed. A window drawn off the screen shows it to the engine only.
+    // A web view outside any window is not shown, and the engine holds a page that is not shown back:
+    // the player did not finish starting before its window came. A window drawn off the screen shows
+    // the page to the engine alone, at a size the player lays out for.
     m_offscreen = gtk_offscreen_window_new();
     gtk_window_set_default_size(GTK_WINDOW(m_offscreen), kDetachedWidth, kDetachedHeight);
     gtk_widget_set_size_request(GTK_WIDGET(m_view), kDetachedWidth, kDetachedHeight);
