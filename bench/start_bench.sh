@@ -54,7 +54,11 @@ play_once() {
     pids+=("$client_pid")
     wait_log "first page complete" 60 || { say "$name: the launcher page never completed"; return 1; }
     sleep "$wait_page"
-    play_now
+    # A click that came before the page could take it (a loaded machine draws late) is made again.
+    for _ in 1 2 3; do
+        play_now
+        wait_log "launcher: game link" 5 && break
+    done
     wait_log "game window: movie command" 60 || { say "$name: the movie never called"; tail -5 "$log"; return 1; }
     click="$(log_time "launcher: game link")"
     loading_start="$(log_time "game flow: loading window for")"
@@ -65,7 +69,7 @@ play_once() {
     if [[ "$name" == cached* ]]; then
         # The game has its parameters and files; the memory is taken once the movie has settled.
         wait_log "movie command 5 | file data/level.txt" 30 || true
-        sleep 2
+        sleep 1
         client_memory_kib "$client_pid" >>"$memory"
     fi
     quit_game
