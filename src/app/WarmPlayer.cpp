@@ -27,8 +27,9 @@ CWarmPlayerPlan::Action CWarmPlayerPlan::Drop() {
 CWarmPlayerPlan::Action CWarmPlayerPlan::OnLauncherShown(const std::vector<config::LinkRecord>& links,
                                                          bool startHidden) {
     m_launcherShowing = true;
-    m_launcherCanPlay = std::any_of(links.begin(), links.end(),
-                                    [](const config::LinkRecord& link) { return link.type == kHtmlAreaLink; });
+    m_launcherCanPlay = std::any_of(links.begin(), links.end(), [](const config::LinkRecord& link) {
+        return link.type == kHtmlAreaLink;
+    });
     return m_launcherCanPlay && !startHidden ? Start() : Action::kNothing;
 }
 

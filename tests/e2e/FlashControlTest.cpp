@@ -20,9 +20,9 @@
 #include "base/Tick.h"
 #include "embed/FlashEvents.h"
 #include "embed/GameFrameCipher.h"
-#include "embed/ShockwaveFlash.h"
+#include "embed/ui/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
-#include "platform/flash/ReachGate.h"
+#include "platform/flash/ui/ReachGate.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "prepare/FileChecksum.h"
@@ -521,12 +521,3 @@ TEST_F(MovieReach, AloneTheMovieReachesNoLocalAddressWhenNoOperatorHostIsLocal) 
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (!platform::ui::InitToolkit(&argc, &argv)) {
-        std::fprintf(stderr, "no display\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/Geometry.h"
+#include "platform/uitypes/Geometry.h"
 
 namespace platform::ui {
 
@@ -37,6 +37,10 @@ public:
     // A copy in which every opaque pixel of colour `rgb` (0xRRGGBB) is fully transparent: a colour-keyed
     // picture whose key colour is see-through and lets clicks through.
     std::unique_ptr<CImage> WithColourTransparent(uint32_t rgb) const;
+
+    // A picture of the same size, opaque black wherever this picture's colour (alpha taken out) is not
+    // `rgb` and transparent where it is: a mask made from a colour-keyed picture. Null for an empty picture.
+    std::unique_ptr<CImage> OpaqueWhereNot(uint32_t rgb) const;
 
     // The alpha values, row after row (width * height bytes).
     std::vector<unsigned char> Alpha() const;
