@@ -64,8 +64,10 @@ play_once() {
     loading_start="$(log_time "game flow: loading window for")"
     prepared="$(log_time "loading window: prepared")"
     first_call="$(log_time "game window: movie command")"
-    awk -v n="$name" -v c="$click" -v l="$loading_start" -v p="$prepared" -v f="$first_call" \
-        'BEGIN { printf "%s %.3f %.3f\n", n, f - c, p - c }' >>"$results"
+    # Whether the player started on the launcher page was running when the game window took it.
+    player="$(grep -m1 -o "handed to the game window ([a-z ]*)" "$log" | sed 's/.*(\(.*\))/\1/; s/ /-/g')"
+    awk -v n="$name" -v c="$click" -v l="$loading_start" -v p="$prepared" -v f="$first_call" -v w="${player:-none}" \
+        'BEGIN { printf "%s %.3f %.3f %s\n", n, f - c, p - c, w }' >>"$results"
     if [[ "$name" == cached* ]]; then
         # The game has its parameters and files; the memory is taken once the movie has settled.
         wait_log "movie command 5 | file data/level.txt" 30 || true
@@ -91,11 +93,11 @@ awk -v page="$page_seconds" '
         for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
     }
-    /^first/  { nf++; fs[nf] = $2; fl[nf] = $3; fo[nf] = $2 - $3 }
-    /^cached/ { nc++; cs[nc] = $2; cl[nc] = $3 }
+    /^first/  { nf++; fs[nf] = $2; fl[nf] = $3; fo[nf] = $2 - $3; fw[nf] = $4 }
+    /^cached/ { nc++; cs[nc] = $2; cl[nc] = $3; cw[nc] = $4 }
     END {
-        for (i = 1; i <= nf; i++) printf "start: first start  %d: %.2f s   loading window %.2f s\n", i, fs[i], fl[i]
-        for (i = 1; i <= nc; i++) printf "start: cached start %d: %.2f s   loading window %.2f s   (%s s on the launcher page)\n", i, cs[i], cl[i], page
+        for (i = 1; i <= nf; i++) printf "start: first start  %d: %.2f s   loading window %.2f s   (player %s at the hand-over)\n", i, fs[i], fl[i], fw[i]
+        for (i = 1; i <= nc; i++) printf "start: cached start %d: %.2f s   loading window %.2f s   (player %s at the hand-over, %s s on the launcher page)\n", i, cs[i], cl[i], cw[i], page
         wf = 0; for (i = 1; i <= nf; i++) if (fo[i] > wf) wf = fo[i]
         wc = 0; for (i = 1; i <= nc; i++) if (cs[i] > wc) wc = cs[i]
         mf = median(fo, nf); mc = median(cs, nc); ml = median(fl, nf)

@@ -126,7 +126,13 @@
             }
         },
         warm() {
-            warming = loadBytes(emptyMovie.buffer.slice(0), 0);
+            warming = (async () => {
+                await loadBytes(emptyMovie.buffer.slice(0), 0);
+                // Playing, the empty movie would still be drawn every frame while it waits for its movie.
+                if (player !== null) {
+                    player.pause();
+                }
+            })();
         },
         async load(serial) {
             // A player still starting is let finish: a load that replaced it half-way would start the
