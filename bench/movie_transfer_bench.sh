@@ -72,7 +72,7 @@ awk '
     # MB/s for the big sets, files/s for the small one; the worst round is the slowest.
     {
         key = $1 " " $2; k = ++n[key]
-        rate = $2 == "small" ? $5 / ($9 / 1000) : $7 / 1048576 / ($9 / 1000)
+        rate = $2 == "small" ? $6 / ($10 / 1000) : $8 / 1048576 / ($10 / 1000)
         r[key, k] = rate
         if (!(key in worst) || rate < worst[key]) worst[key] = rate
     }
