@@ -174,7 +174,7 @@ class TransferBench extends Sprite {
     }
 
     // Takes every complete answer out of the buffer; a game keeps each file's bytes, so this one copies
-    // them out too.
+    // each file out of the buffer into a ByteArray of its own, once.
     function parse() {
         buffer.position = parsed;
         if (!greeted) {
@@ -199,24 +199,22 @@ class TransferBench extends Sprite {
                 buffer.position = start;
                 break;
             }
-            var body = new ByteArray();
-            body.endian = Endian.LITTLE_ENDIAN;
-            buffer.readBytes(body, 0, length);
-            body.readUnsignedByte();
-            body.readUnsignedInt();
-            body.readUnsignedInt();
-            body.readUnsignedInt();
-            var tagLength = body.readUnsignedShort();
-            body.position += tagLength + 1;  // the tag and its terminator
-            var status = body.readUnsignedByte();
-            var size:Int = body.readUnsignedInt();
-            var rest:Int = body.length - body.position;
+            var end = buffer.position + length;
+            buffer.readUnsignedByte();
+            buffer.readUnsignedInt();
+            buffer.readUnsignedInt();
+            buffer.readUnsignedInt();
+            var tagLength = buffer.readUnsignedShort();
+            buffer.position += tagLength + 1;  // the tag and its terminator
+            var status = buffer.readUnsignedByte();
+            var size:Int = buffer.readUnsignedInt();
+            var rest:Int = end - buffer.position;
             if (status != 0 || size != expectedSize || rest != size) {
                 fail("a file came back with status " + status + " and " + size + " bytes");
                 return;
             }
             var file = new ByteArray();
-            body.readBytes(file, 0, size);
+            buffer.readBytes(file, 0, size);
             received += size;
             awaited--;
             if (awaited == 0) {
