@@ -17,7 +17,7 @@
 
 #include "BenchSupport.h"
 #include "embed/FlashEvents.h"
-#include "embed/ShockwaveFlash.h"
+#include "embed/ui/ShockwaveFlash.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/flash/SocketRelay.h"
+#include "platform/flash/ui/SocketRelay.h"
 
 namespace {
 

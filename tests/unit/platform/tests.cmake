@@ -3,4 +3,5 @@ target_sources(core_unit_tests PRIVATE
     platform/ShownPixelsTest.cpp
     platform/WebDataFoldersTest.cpp
     platform/MovieReachTest.cpp
+    platform/GeometryTest.cpp
 )

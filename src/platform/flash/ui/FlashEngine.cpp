@@ -1,0 +1,124 @@
+#include "platform/flash/ui/FlashEngine.h"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "base/Log.h"
+#include "platform/flash/ui/EmbeddedFiles.h"
+#include "platform/flash/ui/FlashView.h"
+#include "platform/flash/ui/HttpBridge.h"
+#include "platform/web/WebsiteData.h"
+
+namespace platform::flash {
+
+namespace {
+
+const char* ContentTypeOf(std::string_view name) {
+    if (name.ends_with(".html")) {
+        return "text/html; charset=utf-8";
+    }
+    if (name.ends_with(".js")) {
+        return "text/javascript; charset=utf-8";
+    }
+    if (name.ends_with(".wasm")) {
+        return "application/wasm";
+    }
+    return "application/octet-stream";
+}
+
+// Answers `request` with `bytes` (taken over) and a status.
+void Answer(WebKitURISchemeRequest* request, GBytes* bytes, const char* contentType, int status = 200,
+            const char* reason = "OK") {
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+    webkit_uri_scheme_response_set_content_type(response, contentType);
+    // The WebAssembly loader wants its type among the HTTP headers, not only as the content type.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", contentType);
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+void AnswerNotFound(WebKitURISchemeRequest* request) {
+    Answer(request, g_bytes_new_static("", 0), "text/plain", 404, "Not Found");
+}
+
+}  // namespace
+
+CFlashEngine& CFlashEngine::Instance() {
+    static CFlashEngine engine;
+    return engine;
+}
+
+std::string CFlashEngine::PageAddress() {
+    return std::string(kScheme) + "://player/player.html";
+}
+
+WebKitWebContext* CFlashEngine::Context() {
+    if (m_context == nullptr) {
+        m_context = platform::web::NewWebContext("flash");  // the movies' saved data stays
+        webkit_web_context_register_uri_scheme(m_context, kScheme, OnSchemeRequest, this, nullptr);
+        // Ruffle refuses to start under a page language such as "C" (a plain process locale).
+        const char* languages[] = {"en-US", nullptr};
+        webkit_web_context_set_preferred_languages(m_context, languages);
+        webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
+    return m_context;
+}
+
+void CFlashEngine::AddView(WebKitWebView* view, CFlashView* owner) {
+    m_views[view] = owner;
+}
+
+void CFlashEngine::RemoveView(WebKitWebView* view) {
+    m_views.erase(view);
+}
+
+void CFlashEngine::OnSchemeRequest(WebKitURISchemeRequest* request, void* data) {
+    static_cast<CFlashEngine*>(data)->Serve(request);
+}
+
+void CFlashEngine::Serve(WebKitURISchemeRequest* request) {
+    const std::string_view path = webkit_uri_scheme_request_get_path(request);
+    const auto owner = m_views.find(webkit_uri_scheme_request_get_web_view(request));
+    if (owner == m_views.end()) {
+        AnswerNotFound(request);  // a page of this scheme outside a Flash control gets nothing
+        return;
+    }
+    if (path.starts_with("/movie/")) {
+        const uint64_t serial = std::strtoull(std::string(path.substr(7)).c_str(), nullptr, 10);
+        auto* movie = new std::vector<uint8_t>;
+        if (!owner->second->TakeMovie(serial, *movie)) {
+            delete movie;
+            AnswerNotFound(request);
+            return;
+        }
+        GBytes* bytes = g_bytes_new_with_free_func(
+            movie->data(), movie->size(), [](gpointer p) { delete static_cast<std::vector<uint8_t>*>(p); },
+            movie);
+        Answer(request, bytes, "application/x-shockwave-flash");
+        return;
+    }
+    if (path == "/http") {
+        owner->second->HttpBridge().Forward(request);
+        return;
+    }
+    EmbeddedFile file;
+    if (path.size() > 1 && FindEmbeddedFile(path.substr(1), file)) {
+        Answer(request, g_bytes_new_static(file.data, file.size), ContentTypeOf(path));
+        return;
+    }
+    kolib::Log(kolib::kLogWarning, "flash: nothing at %s", std::string(path).c_str());
+    AnswerNotFound(request);
+}
+
+}  // namespace platform::flash
