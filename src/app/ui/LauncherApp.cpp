@@ -1,5 +1,6 @@
 #include "app/ui/LauncherApp.h"
 
+#include "app/WarmPlayer.h"
 #include "app/ui/PackageImages.h"
 #include "base/Log.h"
 #include "base/MessageBox.h"
@@ -22,6 +23,11 @@
 #include "windows/ui/ProgramIcon.h"
 
 namespace app {
+
+namespace {
+// How long after the launcher window's run has begun its game player starts.
+constexpr unsigned kWarmStartDelayMs = 50;
+}  // namespace
 
 LauncherApp& LauncherApp::Instance() {
     static LauncherApp app;
@@ -125,14 +131,75 @@ int LauncherApp::RunFrontEnd() {
 int LauncherApp::ShowLauncher() {
     if (!m_launcher) {
         if (!m_launcherPicture) {
+            kolib::Log(kolib::kLogWarning, "front end: the launcher window has already been used");
             return -1;
         }
         m_launcher = std::make_unique<windows::CLauncherTranslucentDlg>(*this, std::move(m_launcherPicture));
     }
     kolib::Log(kolib::kLogInfo, "front end: launcher window");
+    // The game's player starts while the player reads the launcher's page, so that it is running by the
+    // time the game's files are ready.
+    ApplyWarmAction(m_warmPlan.OnLauncherShown(m_config.GetSettings().links, m_startHidden), true);
+    m_launcherRunning = true;
+    m_gameFlowRequested = false;
     const int result = m_launcher->DoModal();
+    m_launcherRunning = false;
+    const bool playing = m_gameFlowRequested;
+    m_gameFlowRequested = false;
     kolib::Log(kolib::kLogInfo, "launcher window ended with %d", result);
+    ApplyWarmAction(m_warmPlan.OnLauncherEnded(playing), false);
+    if (!playing) {
+        return result;
+    }
+    // The launcher's pages and their web process go before the game runs: nothing shows them again.
+    m_launcher.reset();
+    RunGameFlowNow();
     return result;
+}
+
+void LauncherApp::SetStartHidden(bool hidden) {
+    m_startHidden = hidden;
+    if (!hidden && m_launcherRunning) {
+        ApplyWarmAction(m_warmPlan.OnLauncherLeftTray(), true);
+    }
+}
+
+void LauncherApp::ApplyWarmAction(CWarmPlayerPlan::Action action, bool onceShown) {
+    switch (action) {
+        case CWarmPlayerPlan::Action::kStart:
+            if (onceShown) {
+                // Making the player's web view takes a moment of this thread: the window shows first.
+                m_warmStart.Start(kWarmStartDelayMs, [this] {
+                    m_warmStart.Stop();
+                    StartWarmFlash();
+                });
+            } else {
+                StartWarmFlash();
+            }
+            break;
+        case CWarmPlayerPlan::Action::kDrop:
+            m_warmStart.Stop();
+            m_warmFlash.reset();
+            kolib::Log(kolib::kLogInfo, "game player: no game follows; the player started ahead has ended");
+            break;
+        case CWarmPlayerPlan::Action::kNothing:
+            break;
+    }
+}
+
+void LauncherApp::StartWarmFlash() {
+    m_warmStart.Stop();
+    if (m_warmFlash || !m_warmPlan.IsRunning()) {
+        return;
+    }
+    m_warmFlash = std::make_unique<embed::CShockwaveFlash>();
+    if (m_warmFlash->CreateWarm()) {
+        kolib::Log(kolib::kLogInfo, "game player: starting ahead of the game");
+    } else {
+        kolib::Log(kolib::kLogWarning, "game player: could not start ahead of the game");
+        m_warmFlash.reset();
+        m_warmPlan.OnPlayerTaken();
+    }
 }
 
 void LauncherApp::SetGameAddress(const std::string& address) {
@@ -154,22 +221,28 @@ int LauncherApp::RunGameWindow() {
 }
 
 int LauncherApp::RunGameFlow() {
+    if (m_launcherRunning) {
+        // Asked from the launcher's page while the launcher closes: the flow runs once it has closed.
+        m_gameFlowRequested = true;
+        return 0;
+    }
+    return RunGameFlowNow();
+}
+
+int LauncherApp::RunGameFlowNow() {
     if (!m_loadingWindow) {
         m_loadingWindow = std::make_unique<prepare::UpdateDlg>(*this);
     }
     if (m_router) {
         m_router->SetPrepareSink(m_loadingWindow.get());
     }
-    // The player starts while the files come: the game window then opens on a running player.
-    if (!m_warmFlash) {
-        m_warmFlash = std::make_unique<embed::CShockwaveFlash>();
-        if (!m_warmFlash->CreateWarm()) {
-            m_warmFlash.reset();
-        }
-    }
+    // The player starts while the files come (unless the launcher started it already): the game window
+    // then opens on a running player.
+    ApplyWarmAction(m_warmPlan.OnLoadingStarted(), false);
     m_loadingWindow->SetGameUrl(m_gameAddress);
     kolib::Log(kolib::kLogInfo, "game flow: loading window for %s", m_gameAddress.c_str());
     const int result = m_loadingWindow->DoModal();
+    ApplyWarmAction(m_warmPlan.OnLoadingEnded(m_startGame), false);
     if (!m_startGame) {
         kolib::Log(kolib::kLogInfo, "game flow: the loading window ended with %d; no game", result);
         return result;
@@ -185,6 +258,12 @@ void LauncherApp::SetCdnAddress(const std::string& address) {
 }
 
 std::unique_ptr<embed::CShockwaveFlash> LauncherApp::TakeWarmFlash() {
+    StartWarmFlash();  // one whose start is still due starts now
+    m_warmPlan.OnPlayerTaken();
+    if (m_warmFlash) {
+        kolib::Log(kolib::kLogInfo, "game player: handed to the game window (%s)",
+                   m_warmFlash->Control().IsPlayerRunning() ? "running" : "still starting");
+    }
     return std::move(m_warmFlash);
 }
 
@@ -211,6 +290,7 @@ int LauncherApp::ExitInstance() {
         m_router->SetPrepareSink(nullptr);
     }
     m_loadingWindow.reset();
+    m_warmStart.Stop();
     m_warmFlash.reset();
     m_updater.reset();
     m_launcher.reset();

@@ -7,9 +7,11 @@
 #include "app/RequestRouter.h"
 #include "app/SelfUpdater.h"
 #include "app/Startup.h"
+#include "app/WarmPlayer.h"
 #include "config/LauncherConfig.h"
 #include "embed/FlashLauncherHost.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Timer.h"
 #include "prepare/ui/LoadingHost.h"
 #include "windows/ui/GameHost.h"
 #include "windows/ui/LauncherHost.h"
@@ -50,13 +52,15 @@ public:
 
     void SetGameAddress(const std::string& address) override;
     const std::string& GetGameAddress() const { return m_gameAddress; }
+    // Asked by the launcher's page, the game flow runs once the launcher window has closed.
     int RunGameFlow() override;
     int ShowLauncher() override;
     bool ReadPackageEntry(const std::string& name, std::vector<uint8_t>& out) override {
         return m_config.ReadPackageEntry(name, out);
     }
     bool IsStartHidden() const override { return m_startHidden; }
-    void SetStartHidden(bool hidden) override { m_startHidden = hidden; }
+    // Leaving the tray starts the game's player ahead of the game (see CWarmPlayerPlan).
+    void SetStartHidden(bool hidden) override;
     void SetStartGame() override { m_startGame = true; }
     std::string GetDataDirectory() const override { return m_dataDirectory; }
     void SetGameParams(const std::string& text) override { m_gameParams = text; }
@@ -81,6 +85,11 @@ private:
     int RunFrontEnd();
     // Runs the game window, made on first use; answers its result.
     int RunGameWindow();
+    // The loading window, then the game window when it prepared the game.
+    int RunGameFlowNow();
+    // Does what the plan answered; a start `onceShown` waits for the window that shows to be on screen.
+    void ApplyWarmAction(CWarmPlayerPlan::Action action, bool onceShown);
+    void StartWarmFlash();
     int ExitInstance();
 
     config::LauncherConfig m_config;
@@ -90,8 +99,13 @@ private:
     std::unique_ptr<embed::CFlashDialog> m_flashDialog;
     std::unique_ptr<windows::CGameDialog> m_gameWindow;
     std::unique_ptr<prepare::UpdateDlg> m_loadingWindow;
-    // The game window's Flash control, started while the loading window prepares the game.
+    // The game window's Flash control, started ahead of the game (while the launcher window shows or
+    // the loading window prepares the game) as m_warmPlan decides.
     std::unique_ptr<embed::CShockwaveFlash> m_warmFlash;
+    CWarmPlayerPlan m_warmPlan;
+    platform::ui::CTimer m_warmStart;
+    bool m_launcherRunning = false;
+    bool m_gameFlowRequested = false;
     int m_fileServicePort = 0;
     std::unique_ptr<CRequestRouter> m_router;
     std::unique_ptr<SelfUpdater> m_updater;

@@ -70,7 +70,9 @@ WebKitWebContext* CFlashEngine::Context() {
         // Ruffle refuses to start under a page language such as "C" (a plain process locale).
         const char* languages[] = {"en-US", nullptr};
         webkit_web_context_set_preferred_languages(m_context, languages);
-        webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        // No cache model of its own: the engine applies the last one set to every context, and the
+        // document-viewer model would switch off the launcher pages' disk cache while the game's player
+        // starts beside them. The control's own files are answered uncached anyway.
     }
     return m_context;
 }

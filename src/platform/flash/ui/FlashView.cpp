@@ -23,6 +23,9 @@ constexpr const char* kMessageChannel = "flashHost";
 constexpr uint32_t kCallWaitLimitMs = 60000;
 // How often a waiting call asks again.
 constexpr unsigned kCallRetryMs = 25;
+// The size of a control started before its window: the player draws its first frames at this size.
+constexpr int kDetachedWidth = 800;
+constexpr int kDetachedHeight = 600;
 // Deep enough for any value a movie hands over; cuts cyclic objects.
 constexpr int kMaxValueDepth = 32;
 
@@ -116,6 +119,9 @@ CFlashView::~CFlashView() {
             g_object_unref(m_view);
         }
     }
+    if (m_offscreen != nullptr) {
+        gtk_widget_destroy(m_offscreen);
+    }
 }
 
 bool CFlashView::StartView() {
@@ -186,14 +192,28 @@ bool CFlashView::CreateDetached() {
     }
     g_object_ref_sink(m_view);
     m_detached = true;
+    // A web view outside any window is not shown, and the engine holds a page that is not shown back:
+    // the player did not finish starting before its window came. A window drawn off the screen shows
+    // the page to the engine alone, at a size the player lays out for.
+    m_offscreen = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(m_offscreen), kDetachedWidth, kDetachedHeight);
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), kDetachedWidth, kDetachedHeight);
+    gtk_container_add(GTK_CONTAINER(m_offscreen), GTK_WIDGET(m_view));
+    gtk_widget_show_all(m_offscreen);
     RunWhenReady("flashHost.warm()");
     return true;
 }
 
 bool CFlashView::Attach(platform::ui::CTopWindow* parent, const platform::ui::Rect& bounds, int id,
                         bool visible) {
-    if (m_view == nullptr || !m_detached) {
+    if (m_view == nullptr || !m_detached || parent == nullptr) {
         return false;
+    }
+    if (m_offscreen != nullptr) {
+        // The reference taken by CreateDetached keeps the view alive between the two windows.
+        gtk_container_remove(GTK_CONTAINER(m_offscreen), GTK_WIDGET(m_view));
+        gtk_widget_destroy(m_offscreen);
+        m_offscreen = nullptr;
     }
     if (!AttachWidget(parent, GTK_WIDGET(m_view), bounds, id, visible)) {
         return false;

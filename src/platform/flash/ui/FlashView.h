@@ -14,6 +14,7 @@
 #include "platform/ui/Control.h"
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GtkWidget GtkWidget;
 
 namespace platform::flash {
 
@@ -109,6 +110,7 @@ private:
 
     WebKitWebView* m_view = nullptr;  // owned through its widget (a reference while detached)
     bool m_detached = false;
+    GtkWidget* m_offscreen = nullptr;  // holds the view while detached
     bool m_pageReady = false;
     std::vector<std::string> m_scriptsBeforeReady;
     bool m_playing = false;

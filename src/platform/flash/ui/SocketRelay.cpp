@@ -2,8 +2,12 @@
 
 #include <libsoup/soup.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "base/Log.h"
@@ -31,12 +35,21 @@ std::string RandomToken() {
     return token;
 }
 
-// One relayed socket: the page's WebSocket and the TCP connection to the movie's port. It lives until
-// both are closed; every callback holds a reference.
+// Bytes from the port reach the page in messages as large as what has arrived, up to this: every message
+// costs the web engine and the player a fixed amount of work, and a game's files come in megabytes.
+constexpr gsize kMaxMessageToPage = 4 * 1024 * 1024;
+// The largest message the page may send. The player sends what the movie wrote during one frame as one
+// message; the WebSocket default (128 KB) would close the socket of a movie that uploads more.
+constexpr guint64 kMaxMessageFromPage = 64 * 1024 * 1024;
+
+// One relayed socket: the page's WebSocket and the TCP connection to the movie's port. What one side sent
+// before it closed still reaches the other, then the other is closed too. It lives until both are closed;
+// every callback holds a reference.
 class CRelayedSocket {
 public:
     CRelayedSocket(SoupWebsocketConnection* socket, int port)
         : m_socket(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket))), m_port(port) {
+        soup_websocket_connection_set_max_incoming_payload_size(m_socket, kMaxMessageFromPage);
         g_signal_connect(m_socket, "message", G_CALLBACK(OnSocketMessage), this);
         g_signal_connect(m_socket, "closed", G_CALLBACK(OnSocketClosed), this);
         GSocketClient* client = g_socket_client_new();
@@ -44,7 +57,7 @@ public:
         // taken off again once connected (see OnConnected).
         g_socket_client_set_timeout(client, kConnectTimeoutSeconds);
         Ref();
-        g_socket_client_connect_to_host_async(client, "127.0.0.1", static_cast<guint16>(port), m_cancel,
+        g_socket_client_connect_to_host_async(client, "127.0.0.1", static_cast<guint16>(port), m_portCancel,
                                               reinterpret_cast<GAsyncReadyCallback>(OnConnected), this);
         g_object_unref(client);
     }
@@ -56,7 +69,11 @@ private:
         if (m_connection != nullptr) {
             g_object_unref(m_connection);
         }
-        g_object_unref(m_cancel);
+        for (GBytes* bytes : m_outgoing) {
+            g_bytes_unref(bytes);
+        }
+        g_object_unref(m_portCancel);
+        g_object_unref(m_readCancel);
     }
     void Ref() { ++m_refs; }
     void Unref() {
@@ -65,17 +82,26 @@ private:
         }
     }
 
-    void CloseAll() {
-        if (m_closing) {
+    // The port closed, failed or could not be reached: what it sent is on its way to the page, which is
+    // closed after it; what the page still had for the port is dropped.
+    void EndPort() {
+        if (m_portEnded) {
             return;
         }
-        m_closing = true;
-        g_cancellable_cancel(m_cancel);
-        if (m_connection != nullptr) {
-            g_io_stream_close(G_IO_STREAM(m_connection), nullptr, nullptr);
-        }
+        m_portEnded = true;
+        g_cancellable_cancel(m_portCancel);
+        g_cancellable_cancel(m_readCancel);
+        CloseConnection();
         if (soup_websocket_connection_get_state(m_socket) == SOUP_WEBSOCKET_STATE_OPEN) {
             soup_websocket_connection_close(m_socket, SOUP_WEBSOCKET_CLOSE_NORMAL, nullptr);
+        }
+    }
+
+    // Closes the socket itself, whatever operation is still under way on its streams.
+    void CloseConnection() {
+        if (m_connection != nullptr && !m_connectionClosed) {
+            m_connectionClosed = true;
+            g_socket_close(g_socket_connection_get_socket(m_connection), nullptr);
         }
     }
 
@@ -85,22 +111,27 @@ private:
         if (connection == nullptr) {
             kolib::Log(kolib::kLogWarning, "flash socket relay: port %d: %s", self->m_port, error->message);
             g_error_free(error);
-            self->CloseAll();
-        } else if (self->m_closing) {
+            self->EndPort();
+        } else if (self->m_portEnded) {
             g_object_unref(connection);
         } else {
+            GSocket* socket = g_socket_connection_get_socket(connection);
             // A game sits quiet for minutes (a player in a menu) and still expects its socket.
-            g_socket_set_timeout(g_socket_connection_get_socket(connection), 0);
+            g_socket_set_timeout(socket, 0);
+            // A movie's requests are small and each waits for its answer: none may wait for more bytes.
+            g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
             self->m_connection = connection;
             self->Write();
-            self->Read();
+            if (!self->m_pageClosed) {
+                self->Read();
+            }
         }
         self->Unref();
     }
 
     // The page's bytes go out one write at a time, in order.
     static void OnSocketMessage(SoupWebsocketConnection*, int type, GBytes* message, CRelayedSocket* self) {
-        if (type != SOUP_WEBSOCKET_DATA_BINARY || self->m_closing) {
+        if (type != SOUP_WEBSOCKET_DATA_BINARY || self->m_portEnded) {
             return;
         }
         self->m_outgoing.push_back(g_bytes_ref(message));
@@ -108,7 +139,13 @@ private:
     }
 
     void Write() {
-        if (m_writing || m_connection == nullptr || m_outgoing.empty() || m_closing) {
+        if (m_writing || m_connection == nullptr || m_portEnded) {
+            return;
+        }
+        if (m_outgoing.empty()) {
+            if (m_pageClosed) {
+                CloseConnection();  // everything the page sent has been written
+            }
             return;
         }
         m_writing = true;
@@ -116,7 +153,7 @@ private:
         Ref();
         g_output_stream_write_all_async(g_io_stream_get_output_stream(G_IO_STREAM(m_connection)),
                                         g_bytes_get_data(bytes, nullptr), g_bytes_get_size(bytes),
-                                        G_PRIORITY_DEFAULT, m_cancel,
+                                        G_PRIORITY_DEFAULT, m_portCancel,
                                         reinterpret_cast<GAsyncReadyCallback>(OnWritten), this);
     }
 
@@ -130,7 +167,7 @@ private:
             self->m_outgoing.pop_front();
         }
         if (!ok) {
-            self->CloseAll();
+            self->EndPort();
         } else {
             self->Write();
         }
@@ -138,45 +175,54 @@ private:
     }
 
     void Read() {
+        if (!m_buffer) {
+            m_buffer.reset(new guint8[kMaxMessageToPage]);  // pages are touched only as bytes arrive
+        }
         Ref();
-        g_input_stream_read_bytes_async(g_io_stream_get_input_stream(G_IO_STREAM(m_connection)), 64 * 1024,
-                                        G_PRIORITY_DEFAULT, m_cancel,
-                                        reinterpret_cast<GAsyncReadyCallback>(OnRead), this);
+        g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(m_connection)), m_buffer.get(),
+                                  kMaxMessageToPage, G_PRIORITY_DEFAULT, m_readCancel,
+                                  reinterpret_cast<GAsyncReadyCallback>(OnRead), this);
     }
 
     static void OnRead(GInputStream* stream, GAsyncResult* result, CRelayedSocket* self) {
         GError* error = nullptr;
-        GBytes* bytes = g_input_stream_read_bytes_finish(stream, result, &error);
+        const gssize length = g_input_stream_read_finish(stream, result, &error);
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         g_clear_error(&error);
-        if (bytes == nullptr || g_bytes_get_size(bytes) == 0 || self->m_closing) {
-            self->CloseAll();  // the port closed, failed, or the page went
-        } else if (soup_websocket_connection_get_state(self->m_socket) == SOUP_WEBSOCKET_STATE_OPEN) {
-            soup_websocket_connection_send_message(self->m_socket, SOUP_WEBSOCKET_DATA_BINARY, bytes);
+        if (self->m_pageClosed || self->m_portEnded) {
+            // Nothing more goes to a page that is gone; the port is closed once the page's bytes are out.
+        } else if (length <= 0) {
+            if (!cancelled) {
+                self->EndPort();  // the port closed or failed
+            }
+        } else {
+            // The WebSocket copies the bytes into its frame, so the buffer is free for the next read.
+            soup_websocket_connection_send_binary(self->m_socket, self->m_buffer.get(),
+                                                  static_cast<gsize>(length));
             self->Read();
-        }
-        if (bytes != nullptr) {
-            g_bytes_unref(bytes);
         }
         self->Unref();
     }
 
     static void OnSocketClosed(SoupWebsocketConnection*, CRelayedSocket* self) {
-        self->CloseAll();
-        for (GBytes* bytes : self->m_outgoing) {
-            g_bytes_unref(bytes);
-        }
-        self->m_outgoing.clear();
+        self->m_pageClosed = true;
+        g_cancellable_cancel(self->m_readCancel);
+        self->Write();  // closes the port once the page's last bytes are written
         self->Unref();  // the reference of the open WebSocket
     }
 
     SoupWebsocketConnection* m_socket;
     GSocketConnection* m_connection = nullptr;
-    GCancellable* m_cancel = g_cancellable_new();
+    GCancellable* m_portCancel = g_cancellable_new();  // connecting and writing: the port is given up
+    GCancellable* m_readCancel = g_cancellable_new();  // reading: either side is gone
     std::deque<GBytes*> m_outgoing;
+    std::unique_ptr<guint8[]> m_buffer;
     int m_port;
     int m_refs = 1;  // the open WebSocket's
     bool m_writing = false;
-    bool m_closing = false;
+    bool m_pageClosed = false;
+    bool m_portEnded = false;
+    bool m_connectionClosed = false;
 };
 
 }  // namespace
@@ -192,6 +238,10 @@ bool CSocketRelay::Start() {
     }
     m_server = soup_server_new(nullptr, nullptr);
     m_token = RandomToken();
+    // The server would offer per-message compression, and the web engine takes it: every relayed byte
+    // would be deflated here, on this thread, and inflated again in the web engine, on loopback and for
+    // game files that are mostly compressed already. It held a movie's socket to about 25 MB/s.
+    soup_server_remove_websocket_extension(m_server, SOUP_TYPE_WEBSOCKET_EXTENSION_DEFLATE);
     soup_server_add_websocket_handler(m_server, nullptr, nullptr, nullptr, OnWebSocket, this, nullptr);
     GError* error = nullptr;
     if (!soup_server_listen_local(m_server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {

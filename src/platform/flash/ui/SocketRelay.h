@@ -11,7 +11,8 @@ namespace platform::flash {
 
 // Carries a movie's TCP sockets to loopback ports. Ruffle opens a WebSocket for each Socket.connect;
 // this relay accepts it on 127.0.0.1 at "/<token>/<port>", connects to 127.0.0.1:<port> and passes the
-// bytes both ways unchanged; closing either side closes the other. Connecting has a time-out, a relayed
+// bytes both ways unchanged; when one side closes, what it sent still reaches the other, which is closed
+// after it. The relay runs on the user-interface thread's main loop. Connecting has a time-out, a relayed
 // socket none: it lives as long as both sides keep it, however long it stays quiet. The token is random and
 // known only to the control's page, and only ports the host allowed are reached, so no other program can use
 // the relay as a proxy.
