@@ -18,4 +18,5 @@ target_sources(launcher_core PRIVATE
     platform/flash/AddressRange.cpp
     platform/flash/CrossDomainPolicy.cpp
     platform/flash/MovieReach.cpp
+    platform/flash/CollectorPacing.cpp
 )
