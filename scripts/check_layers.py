@@ -13,8 +13,9 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-# Headers of the window toolkit and what it is built on.
-TOOLKIT = re.compile(r'^(gtk|gdk|gdk-pixbuf|glib|gio|gobject|webkit2?|jsc|libsoup|X11)(/|\.h$|-object\.h$)')
+# Headers of the window toolkit and what it is built on, drawing (cairo, pango) included.
+TOOLKIT = re.compile(r'^(gtk|gdk|gdk-pixbuf|glib|gio|gobject|webkit2?|jsc|libsoup|X11|cairo|pango)'
+                     r'(/|\.h$|-object\.h$|-[a-z]+\.h$)')
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.inc')
 
 

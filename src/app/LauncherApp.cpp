@@ -148,7 +148,7 @@ int LauncherApp::RunGameWindow() {
             kolib::Log(kolib::kLogWarning, "game window: built only in part");
         }
     }
-    const int result = m_gameWindow->Run();
+    const int result = m_gameWindow->DoModal();
     kolib::Log(kolib::kLogInfo, "game window ended with %d", result);
     return result;
 }
@@ -169,7 +169,7 @@ int LauncherApp::RunGameFlow() {
     }
     m_loadingWindow->SetGameUrl(m_gameAddress);
     kolib::Log(kolib::kLogInfo, "game flow: loading window for %s", m_gameAddress.c_str());
-    const int result = m_loadingWindow->Run();
+    const int result = m_loadingWindow->DoModal();
     if (!m_startGame) {
         kolib::Log(kolib::kLogInfo, "game flow: the loading window ended with %d; no game", result);
         return result;

@@ -3,6 +3,7 @@ target_sources(launcher_ui PRIVATE
     platform/ui/Geometry.cpp
     platform/ui/Image.cpp
     platform/ui/Text.cpp
+    platform/ui/Canvas.cpp
     platform/ui/Region.cpp
     platform/ui/Toolkit.cpp
     platform/ui/TopWindow.cpp

@@ -49,7 +49,7 @@ bool UpdateDlg::IsActive() {
     return g_active.compare_exchange_strong(expected, 1);
 }
 
-int UpdateDlg::Run() {
+int UpdateDlg::DoModal() {
     // Every run starts afresh, as a dialog's window is made anew for each modal run.
     if (IsCreated()) {
         m_timer.Stop();
@@ -188,8 +188,8 @@ void UpdateDlg::StepProgress() {
     }
 }
 
-void UpdateDlg::OnPaint(cairo_t* cr) {
-    platform::ui::DrawTextAt(cr, m_status, kStatusFont, kStatusX, kStatusY, kStatusColour, nullptr);
+void UpdateDlg::OnPaint(platform::ui::Canvas& canvas) {
+    canvas.Text(m_status, kStatusFont, kStatusX, kStatusY, kStatusColour);
 }
 
 bool UpdateDlg::OnMouseFilter(const platform::ui::MouseEvent& event) {

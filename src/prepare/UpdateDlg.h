@@ -25,7 +25,7 @@ public:
 
     void SetGameUrl(const std::string& url) { m_gameUrl = url; }
     // Builds the window and runs it until it closes; answers the modal result.
-    int Run();
+    int DoModal();
 
     // An answer to one of the preparation's requests (types 1 to 5); dropped unless the window is active.
     void OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t length,
@@ -40,7 +40,7 @@ public:
     void Refresh() override { Invalidate(); }
 
 protected:
-    void OnPaint(cairo_t* cr) override;
+    void OnPaint(platform::ui::Canvas& canvas) override;
     bool OnMouseFilter(const platform::ui::MouseEvent& event) override;
     void OnMouseDown(const platform::ui::MouseEvent& event) override;
     void OnCommand(int id) override;

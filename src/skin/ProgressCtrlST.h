@@ -38,7 +38,7 @@ public:
     const CProgressModel& Model() const { return m_model; }
 
 protected:
-    void OnDraw(cairo_t* cr, int width, int height) override;
+    void OnDraw(platform::ui::Canvas& canvas, int width, int height) override;
 
 private:
     CProgressModel m_model;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cairo.h>
+#include "platform/ui/Canvas.h"
 
 namespace skin {
 
@@ -18,7 +18,8 @@ class IRenderChild {
 public:
     virtual ~IRenderChild() = default;
     virtual bool IsRenderVisible() const = 0;
-    virtual void RenderTo(cairo_t* cr) = 0;
+    // Draws the child; whatever it changes on the canvas (clips, offsets) it undoes before answering.
+    virtual void RenderTo(platform::ui::Canvas& canvas) = 0;
 
     void SetRenderListener(IRenderListener* listener) { m_listener = listener; }
     IRenderListener* GetRenderListener() const { return m_listener; }

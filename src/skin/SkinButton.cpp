@@ -20,24 +20,10 @@ constexpr uint32_t kShadow = 0xA0A0A0;
 constexpr uint32_t kMaskTransparent = 0xFF00FF;
 const platform::ui::FontSpec kCaptionFont{15, false};
 
-void FillFace(cairo_t* cr, int width, int height) {
-    platform::ui::SetSourceColour(cr, kButtonFace);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_fill(cr);
-}
-
-void DrawEdge(cairo_t* cr, int width, int height, bool sunken) {
-    cairo_set_line_width(cr, 1);
-    platform::ui::SetSourceColour(cr, sunken ? kShadow : kHighlight);
-    cairo_move_to(cr, 0.5, height - 0.5);
-    cairo_line_to(cr, 0.5, 0.5);
-    cairo_line_to(cr, width - 0.5, 0.5);
-    cairo_stroke(cr);
-    platform::ui::SetSourceColour(cr, sunken ? kHighlight : kShadow);
-    cairo_move_to(cr, width - 0.5, 0.5);
-    cairo_line_to(cr, width - 0.5, height - 0.5);
-    cairo_line_to(cr, 0.5, height - 0.5);
-    cairo_stroke(cr);
+// The 3-D edge: light top and left, dark right and bottom (the other way round when sunken).
+void DrawEdge(platform::ui::Canvas& canvas, int width, int height, bool sunken) {
+    canvas.Line({{0, height - 1}, {0, 0}, {width - 1, 0}}, sunken ? kShadow : kHighlight);
+    canvas.Line({{width - 1, 0}, {width - 1, height - 1}, {0, height - 1}}, sunken ? kHighlight : kShadow);
 }
 
 }  // namespace
@@ -102,48 +88,28 @@ void CxSkinButton::SetCheck(bool checked) {
     Apply(m_logic.SetCheck(checked));
 }
 
-void CxSkinButton::DrawPicture(cairo_t* cr, const CImage& image, int width, int height) {
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_clip(cr);
+void CxSkinButton::DrawPicture(platform::ui::Canvas& canvas, const CImage& image, int width, int height) {
+    const Rect client{0, 0, width, height};
     if (m_drawMode == kDrawTile) {
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.Surface());
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-        cairo_set_source(cr, pattern);
-        cairo_paint(cr);
-        cairo_pattern_destroy(pattern);
-        cairo_restore(cr);
+        canvas.TiledPicture(image, client, {0, 0});
         return;
     }
-    if (m_drawMode == kDrawStretch && image.Width() > 0 && image.Height() > 0) {
-        cairo_scale(cr, static_cast<double>(width) / image.Width(),
-                    static_cast<double>(height) / image.Height());
-    }
-    cairo_set_source_surface(cr, image.Surface(), 0, 0);
+    // Natural size: drawn 1:1 from the top-left corner, cut at the button's edges.
+    const Rect area = m_drawMode == kDrawStretch ? client : Rect{0, 0, image.Width(), image.Height()};
+    canvas.PushClip(client);
     if (m_mask) {
         // The mask's white pixels let the background through; the others show the picture.
-        std::unique_ptr<CImage> alpha = CImage::Create(m_mask->Width(), m_mask->Height());
-        if (alpha) {
-            cairo_t* mcr = cairo_create(alpha->Surface());
-            for (int y = 0; y < m_mask->Height(); ++y) {
-                for (int x = 0; x < m_mask->Width(); ++x) {
-                    if ((m_mask->PixelAt(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                        cairo_rectangle(mcr, x, y, 1, 1);
-                    }
-                }
-            }
-            cairo_set_source_rgba(mcr, 0, 0, 0, 1);
-            cairo_fill(mcr);
-            cairo_destroy(mcr);
-            cairo_mask_surface(cr, alpha->Surface(), 0, 0);
+        // The mask is laid over the picture pixel for pixel and stretched with it.
+        if (std::unique_ptr<CImage> alpha = m_mask->OpaqueWhereNot(0xFFFFFF)) {
+            canvas.StretchedPicture(image, area, platform::ui::Canvas::Blend::kOver, alpha.get());
         }
     } else {
-        cairo_paint(cr);
+        canvas.StretchedPicture(image, area);
     }
-    cairo_restore(cr);
+    canvas.Pop();
 }
 
-void CxSkinButton::OnDraw(cairo_t* cr, int width, int height) {
+void CxSkinButton::OnDraw(platform::ui::Canvas& canvas, int width, int height) {
     if (m_mask && !m_maskShapeApplied) {
         ApplyMaskShape();
     }
@@ -179,19 +145,19 @@ void CxSkinButton::OnDraw(cairo_t* cr, int width, int height) {
             break;
     }
     if (image != nullptr) {
-        DrawPicture(cr, *image, width, height);
+        DrawPicture(canvas, *image, width, height);
     } else {
-        FillFace(cr, width, height);
+        canvas.Fill({0, 0, width, height}, kButtonFace);
     }
 
     if (!look.enabled) {
         if (m_border) {
-            DrawEdge(cr, width, height, false);
+            DrawEdge(canvas, width, height, false);
         }
-        platform::ui::DrawTextCentred(cr, m_caption, kCaptionFont, caption, kHighlight);
+        canvas.CentredText(m_caption, kCaptionFont, caption, kHighlight);
         caption.x -= 1;
         caption.y -= 1;
-        platform::ui::DrawTextCentred(cr, m_caption, kCaptionFont, caption, kGreyText);
+        canvas.CentredText(m_caption, kCaptionFont, caption, kGreyText);
         return;
     }
     const bool down = m_logic.IsPushed() || m_logic.IsChecked();
@@ -200,20 +166,13 @@ void CxSkinButton::OnDraw(cairo_t* cr, int width, int height) {
         caption.y += 1;
     }
     if (m_border) {
-        DrawEdge(cr, width, height, down);
+        DrawEdge(canvas, width, height, down);
     }
     if (look.focused && m_focusMargin > 0) {
-        const double dash = 1.0;
-        cairo_save(cr);
-        cairo_set_dash(cr, &dash, 1, 0);
-        cairo_set_line_width(cr, 1);
-        platform::ui::SetSourceColour(cr, 0x000000);
-        cairo_rectangle(cr, m_focusMargin + 0.5, m_focusMargin + 0.5, width - 2 * m_focusMargin - 1,
-                        height - 2 * m_focusMargin - 1);
-        cairo_stroke(cr);
-        cairo_restore(cr);
+        canvas.Frame({m_focusMargin, m_focusMargin, width - 2 * m_focusMargin, height - 2 * m_focusMargin},
+                     0x000000, true);
     }
-    platform::ui::DrawTextCentred(cr, m_caption, kCaptionFont, caption, m_captionColour);
+    canvas.CentredText(m_caption, kCaptionFont, caption, m_captionColour);
 }
 
 void CxSkinButton::Apply(const CSkinButtonLogic::Effects& effects) {

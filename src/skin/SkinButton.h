@@ -47,7 +47,7 @@ public:
     const CSkinButtonLogic& Logic() const { return m_logic; }
 
 protected:
-    void OnDraw(cairo_t* cr, int width, int height) override;
+    void OnDraw(platform::ui::Canvas& canvas, int width, int height) override;
     void OnButtonDown(const platform::ui::MouseEvent& event) override;
     void OnButtonUp(const platform::ui::MouseEvent& event) override;
     void OnMouseMove(int x, int y) override;
@@ -57,7 +57,7 @@ protected:
 
 private:
     void Apply(const CSkinButtonLogic::Effects& effects);
-    void DrawPicture(cairo_t* cr, const platform::ui::CImage& image, int width, int height);
+    void DrawPicture(platform::ui::Canvas& canvas, const platform::ui::CImage& image, int width, int height);
     void ApplyMaskShape();
 
     CSkinButtonLogic m_logic;

@@ -96,19 +96,15 @@ void CTranslucentDialog::Compose() {
         // Nothing could be drawn: the window keeps what it showed.
         return;
     }
-    cairo_t* cr = cairo_create(surface->Surface());
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_source_surface(cr, m_background->Surface(), 0, 0);
-    cairo_paint(cr);
-    for (IRenderChild* child : m_children) {
-        if (child->IsRenderVisible()) {
-            cairo_save(cr);
-            child->RenderTo(cr);
-            cairo_restore(cr);
+    {
+        platform::ui::Canvas canvas(*surface, platform::ui::Canvas::Edges::kPixelExact);
+        canvas.Picture(*m_background, 0, 0);
+        for (IRenderChild* child : m_children) {
+            if (child->IsRenderVisible()) {
+                child->RenderTo(canvas);
+            }
         }
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface->Surface());
+    }  // the composition is complete once its canvas is gone
     SetPicture(surface.get());
     m_composition = std::move(surface);
     ++m_composeCount;

@@ -6,26 +6,19 @@
 #include "base/Tick.h"
 #include "base/file/FileHelpers.h"
 #include "config/PackageEntries.h"
-#include "embed/MachineInfo.h"
 #include "embed/MovieCallProtocol.h"
 #include "embed/MovieCommand.h"
-#include "embed/OutsideAddressLookup.h"
-#include "http/PageFetch.h"
-#include "platform/sys/NetworkAdapter.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SpecialFolders.h"
 #include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/PopupMenu.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Toolkit.h"
-#include "platform/ui/UiThread.h"
 #include "platform/web/WebsiteData.h"
 #include "prepare/SessionProtocol.h"
 #include "windows/GameAutostart.h"
 #include "windows/GameFrameHitTest.h"
 #include "windows/GameMenu.h"
 #include "windows/GameQuestions.h"
-#include "windows/ProgramIcon.h"
 #include "windows/TrayDecision.h"
 
 namespace windows {
@@ -35,15 +28,6 @@ using platform::ui::Rect;
 namespace {
 
 constexpr unsigned kAttentionIntervalMs = 1000;
-// The machine-information report waits this long at most for the outside-address page.
-constexpr long kOutsideAddressTimeoutMs = 3000;
-const platform::ui::FontSpec kTitleFont{14, true};
-
-// Colours of the settings are Windows colour values: red in the low byte.
-uint32_t RgbFromColourValue(int value) {
-    const auto v = static_cast<uint32_t>(value);
-    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-}
 
 platform::ui::ResizeEdge EdgeOf(FrameHit hit) {
     switch (hit) {
@@ -95,16 +79,17 @@ CGameDialog::CGameDialog(IGameHost& host)
     : m_host(host),
       m_settings(host.GetSettings()),
       m_plans(PlanTitleButtons(m_settings)),
-      m_state(CTitleBarButtons(ButtonTypes(m_plans))) {}
+      m_skin(m_settings),
+      m_movie(m_settings, m_flash),
+      m_state(CTitleBarButtons(ButtonTypes(m_plans))) {
+    MakeTray();
+}
 
 CGameDialog::~CGameDialog() {
     m_workAreaWatch.Stop();
     m_attention.Stop();
-    m_trayCheck.Stop();
     m_hotKey.Unregister();
-    if (m_tray) {
-        m_tray->Remove();
-    }
+    m_tray.reset();
     m_buttons.clear();
     m_flash.reset();
     DestroyWindow();
@@ -118,48 +103,38 @@ bool CGameDialog::Create() {
     Show();
     m_hotKey.Register(platform::ui::CGlobalHotKey::Key::kHome, [this] { OnHotKey(); });
     // Made now, without an icon, so it knows whether a tray host is there by the time the boss key asks.
-    MakeTray();
+    m_tray->Prepare();
     const TrackSize minimum = MinimumTrackSize(m_settings.minGameWidth, m_settings.minGameHeight, m_workArea);
     SetMinimumSize(minimum.width, minimum.height);
     SetTitle(m_settings.title);
     // Each step needs the one before; where one fails, the window stays as far as it got.
-    if (!BuildFrame() || !BuildMovie() || !BuildButtons() || !BuildLogo()) {
+    if (!BuildFrame() || !BuildMovie() || !BuildButtons() || !m_skin.LoadLogo(m_host)) {
         Invalidate();
         return false;
     }
-    m_title = m_settings.title;
-    m_titlePosition = TitleTextPosition(m_settings);
-    m_titleColour = RgbFromColourValue(m_settings.titleColor);
-    m_showTitle = true;
+    m_skin.ShowTitle();
     m_autostart = ReadAutostartMirror(AutostartMirror());
     m_initialised = true;
     m_workAreaWatch.Start([this] { OnWorkAreaChanged(); });
     Maximise();
-    CallMovie(embed::BuildInitGameParamsCall(m_host.GetGameParams()));
+    m_movie.Call(embed::BuildInitGameParamsCall(m_host.GetGameParams()));
     return true;
 }
 
-int CGameDialog::Run() {
+int CGameDialog::DoModal() {
     return RunModal();
 }
 
 bool CGameDialog::BuildFrame() {
-    m_sheet = m_host.LoadPackageImage(config::kSpriteSheetEntry);
-    if (!m_sheet) {
+    if (!m_skin.LoadFrame(m_host)) {
         return false;
-    }
-    m_edges = EdgeSizesFromSettings(m_settings);
-    for (int n = 1; n <= 8; ++n) {
-        if (const config::PictureRecord* p = config::FindPicture(m_settings, m_settings.edgeImage[n - 1])) {
-            m_edgeImages[n - 1] = m_sheet->Crop(p->x, p->y, p->width, p->height);
-        }
     }
     Invalidate();
     return true;
 }
 
 bool CGameDialog::BuildMovie() {
-    const Rect movie = MovieRect(m_edges, DisplayState::kNormal, m_workArea.width, m_workArea.height);
+    const Rect movie = MovieRect(m_skin.Edges(), DisplayState::kNormal, m_workArea.width, m_workArea.height);
     // A control started while the files came is taken over; otherwise one starts now.
     m_flash = m_host.TakeWarmFlash();
     bool created = false;
@@ -194,10 +169,9 @@ bool CGameDialog::BuildButtons() {
         if (!button->Create(this, plan.caption, provisional, plan.controlId, !plan.startsHidden)) {
             return false;
         }
-        auto cut = [this](const Rect& r) { return m_sheet->Crop(r.x, r.y, r.width, r.height); };
         button->SetButtonType(plan.type);
-        button->SetStateImages(cut(plan.normal), cut(plan.pressed), cut(plan.hover), nullptr, nullptr,
-                               nullptr, skin::CxSkinButton::kDrawNatural);
+        button->SetStateImages(m_skin.Cut(plan.normal), m_skin.Cut(plan.pressed), m_skin.Cut(plan.hover),
+                               nullptr, nullptr, nullptr, skin::CxSkinButton::kDrawNatural);
         if (!plan.url.empty()) {
             button->SetLinkUrl(plan.url);
         }
@@ -208,15 +182,6 @@ bool CGameDialog::BuildButtons() {
         }
         m_buttons.push_back(std::move(button));
     }
-    return true;
-}
-
-bool CGameDialog::BuildLogo() {
-    m_logo = m_host.LoadPackageImage(config::kLogoEntry);
-    if (!m_logo) {
-        return false;
-    }
-    m_logoRect = LogoRect(m_settings, m_logo->Width(), m_logo->Height());
     return true;
 }
 
@@ -237,45 +202,19 @@ void CGameDialog::LayoutChildren() {
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const config::GameButtonRecord& record = m_settings.gameButtons[m_plans[i].record];
         if (const config::PictureRecord* picture = config::FindPicture(m_settings, record.image)) {
-            m_buttons[i]->SetBounds(TitleButtonRect(record, *picture, m_edges, maximised, bounds.width));
+            m_buttons[i]->SetBounds(
+                TitleButtonRect(record, *picture, m_skin.Edges(), maximised, bounds.width));
         }
     }
     if (m_flash) {
-        m_flash->Control().SetBounds(MovieRect(m_edges, m_state.State(), bounds.width, bounds.height));
+        m_flash->Control().SetBounds(MovieRect(m_skin.Edges(), m_state.State(), bounds.width, bounds.height));
     }
     Invalidate();
 }
 
-void CGameDialog::OnPaint(cairo_t* cr) {
-    if (m_state.IsFullScreen()) {
-        return;
-    }
+void CGameDialog::OnPaint(platform::ui::Canvas& canvas) {
     const Rect bounds = GetBounds();
-    for (const EdgePlacement& edge : FrameEdges(m_edges, m_state.State(), bounds.width, bounds.height)) {
-        const platform::ui::CImage* image = m_edgeImages[edge.image - 1].get();
-        if (image == nullptr || edge.rect.Empty()) {
-            continue;
-        }
-        // Stretched over its place, copied opaque.
-        cairo_save(cr);
-        cairo_rectangle(cr, edge.rect.x, edge.rect.y, edge.rect.width, edge.rect.height);
-        cairo_clip(cr);
-        cairo_translate(cr, edge.rect.x, edge.rect.y);
-        cairo_scale(cr, static_cast<double>(edge.rect.width) / image->Width(),
-                    static_cast<double>(edge.rect.height) / image->Height());
-        cairo_set_source_surface(cr, image->Surface(), 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    }
-    if (m_logo && m_state.IsLogoVisible()) {
-        cairo_set_source_surface(cr, m_logo->Surface(), m_logoRect.x, m_logoRect.y);
-        cairo_paint(cr);
-    }
-    if (m_showTitle) {
-        platform::ui::DrawTextAt(cr, m_title, kTitleFont, m_titlePosition.x, m_titlePosition.y, m_titleColour,
-                                 nullptr);
-    }
+    m_skin.Paint(canvas, m_state.State(), m_state.IsLogoVisible(), bounds.width, bounds.height);
 }
 
 void CGameDialog::OnResized(int /*width*/, int /*height*/) {
@@ -288,7 +227,8 @@ void CGameDialog::OnMouseDown(const platform::ui::MouseEvent& event) {
     if (event.button != 1) {
         return;
     }
-    const FrameHit hit = HitTestFrame(m_edges, m_state.State(), GetBounds(), {event.rootX, event.rootY});
+    const FrameHit hit =
+        HitTestFrame(m_skin.Edges(), m_state.State(), GetBounds(), {event.rootX, event.rootY});
     if (StartsResize(hit)) {
         BeginResize(EdgeOf(hit), event);
     }
@@ -298,7 +238,7 @@ void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at,
                                   const platform::ui::PointerState& state) {
     const Rect bounds = GetBounds();
     SetCursorShape(
-        ShapeOf(CursorForHit(HitTestFrame(m_edges, m_state.State(), bounds, {at.rootX, at.rootY}))));
+        ShapeOf(CursorForHit(HitTestFrame(m_skin.Edges(), m_state.State(), bounds, {at.rootX, at.rootY}))));
     PointerKeys keys;
     keys.left = state.left;
     keys.right = state.right;
@@ -306,7 +246,7 @@ void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at,
     keys.extra = state.extra;
     keys.shift = state.shift;
     keys.ctrl = state.ctrl;
-    if (m_drag.MouseMove({at.x, at.y}, keys, m_state.State(), m_edges.TitleStripHeight())) {
+    if (m_drag.MouseMove({at.x, at.y}, keys, m_state.State(), m_skin.Edges().TitleStripHeight())) {
         // The window manager moves the window from here on, holding it where the button went down: the
         // one kind of move every window system carries out (Wayland compositors ignore a program's own).
         const platform::ui::Point grab = m_drag.GrabPoint();
@@ -319,7 +259,7 @@ void CGameDialog::OnPointerMotion(const platform::ui::MouseEvent& at,
 }
 
 void CGameDialog::OnDoubleClick(const platform::ui::MouseEvent& event) {
-    if (IsTitleStripDoubleClick(event.rootY, GetBounds().y, m_edges.TitleStripHeight(),
+    if (IsTitleStripDoubleClick(event.rootY, GetBounds().y, m_skin.Edges().TitleStripHeight(),
                                 m_state.IsFullScreen())) {
         m_state.IsMaximised() ? Restore() : Maximise();
     }
@@ -329,7 +269,7 @@ bool CGameDialog::OnRightButton(bool down, const platform::ui::MouseEvent& event
     const Rect primary = platform::ui::GetScreenArea();
     if (const auto report =
             CGameInputFilter::RightButtonReport(down, {event.rootX, event.rootY}, {primary.x, primary.y})) {
-        CallMovie(*report);
+        m_movie.Call(*report);
     }
     return true;  // the movie's own menu never opens
 }
@@ -337,7 +277,7 @@ bool CGameDialog::OnRightButton(bool down, const platform::ui::MouseEvent& event
 bool CGameDialog::OnKeyDown(const platform::ui::KeyEvent& key) {
     const KeyDecision decision = m_input.KeyDown(key, static_cast<uint32_t>(kolib::GetTickMs()));
     if (decision.route == KeyRoute::kReportToMovie) {
-        CallMovie(embed::BuildFunctionKeyReport(decision.functionKeyIndex));
+        m_movie.Call(embed::BuildFunctionKeyReport(decision.functionKeyIndex));
         return true;
     }
     // Enter and Escape are no dialog keys here: they go on to the movie like every other key.
@@ -508,57 +448,34 @@ void CGameDialog::LeaveFullScreen() {
 }
 
 void CGameDialog::MakeTray() {
-    m_tray = platform::ui::CreateTrayIcon();
-    m_tray->SetStatusHandler([this](platform::ui::TrayStatus status) {
-        // A tray host that goes away (or never shows the icon) must not take the hidden game with it.
-        if (status == platform::ui::TrayStatus::kUnavailable && m_state.IsHiddenInTray() && !IsShown()) {
-            m_trayCheck.Stop();
+    TrayPresence::Handlers handlers;
+    handlers.activate = [this] { OnTrayClick(); };
+    handlers.close = [this] { ConfirmClose(); };
+    handlers.menuClosed = [this] {
+        if (RemoveTrayIconAfterMenu(m_state.IsHiddenInTray(), m_hotKey.IsGlobal())) {
+            m_tray->Remove();
+        }
+    };
+    // A tray host that goes away (or never shows the icon) must not take the hidden game with it.
+    handlers.lost = [this] {
+        if (m_state.IsHiddenInTray() && !IsShown()) {
             kolib::Log(kolib::kLogWarning,
                        "game window: the tray no longer shows the icon; minimised instead");
             ShowMinimised();
         }
-    });
-}
-
-void CGameDialog::AddTrayIcon() {
-    if (!m_tray) {
-        MakeTray();
-    }
-    if (!m_icon) {
-        m_icon = MakeProgramIcon();
-    }
-    if (m_tray->IsAdded() || !m_icon) {
-        return;
-    }
-    platform::ui::ITrayIcon::Handlers handlers;
-    handlers.mouse = [this](int iconId, platform::ui::TrayMouse mouse) {
-        if (DecideTrayAction(iconId, mouse) == TrayAction::kActivate) {
-            OnTrayClick();
-        }
     };
-    handlers.menuChosen = [this](int chosen) {
-        if (chosen == kTrayMenuClose) {
-            ConfirmClose();
-        }
-    };
-    handlers.menuClosed = [this] {
-        if (m_tray && RemoveTrayIconAfterMenu(m_state.IsHiddenInTray(), m_hotKey.IsGlobal())) {
-            m_tray->Remove();
-        }
-    };
-    m_tray->Add(kTrayIconId, *m_icon, TrayTip(m_settings.notityTitle), TrayMenu(m_settings.notifyCloseTitle),
-                std::move(handlers));
+    m_tray = std::make_unique<TrayPresence>(m_settings.notityTitle, m_settings.notifyCloseTitle,
+                                            std::move(handlers));
 }
 
 void CGameDialog::HideToTray() {
-    AddTrayIcon();
+    m_tray->Show();
     m_state.HideToTray();
-    const platform::ui::TrayStatus status = m_tray->GetStatus();
-    if (DecideTrayPlacement(status, false) == TrayPlacement::kHide) {
+    if (m_tray->Placement(false) == TrayPlacement::kHide) {
         Hide();
-        if (status != platform::ui::TrayStatus::kShown) {
+        if (m_tray->Status() != platform::ui::TrayStatus::kShown) {
             // A tray host is there but has not shown the icon yet: make sure it does.
-            m_trayCheck.Start(kTrayWaitMs, [this] { CheckTrayShown(); });
+            m_tray->CheckShownAfter(kTrayWaitMs, [this] { CheckTrayShown(); });
         }
         return;
     }
@@ -568,25 +485,22 @@ void CGameDialog::HideToTray() {
 }
 
 void CGameDialog::CheckTrayShown() {
-    m_trayCheck.Stop();
-    if (!m_state.IsHiddenInTray() || IsShown() || !m_tray) {
+    if (!m_state.IsHiddenInTray() || IsShown()) {
         return;
     }
-    if (DecideTrayPlacement(m_tray->GetStatus(), true) == TrayPlacement::kFallBack) {
-        kolib::Log(kolib::kLogWarning,
-                   "game window: the tray did not show the icon; minimised instead of hidden");
-        ShowMinimised();
-    }
+    kolib::Log(kolib::kLogWarning,
+               "game window: the tray did not show the icon; minimised instead of hidden");
+    ShowMinimised();
 }
 
 void CGameDialog::ShowMinimised() {
-    m_trayCheck.Stop();
+    m_tray->StopCheck();
     Show();  // showing brings a window out of the minimised state: minimise it afterwards
     Minimise();
 }
 
 void CGameDialog::ShowFromTray() {
-    m_trayCheck.Stop();
+    m_tray->StopCheck();
     if (IsMinimised()) {
         platform::ui::CTopWindow::Restore();  // out of the minimised state; the layout stays as it was
     }
@@ -611,30 +525,18 @@ void CGameDialog::OnHotKey() {
     }
 }
 
-void CGameDialog::CallMovie(const std::string& request) {
-    if (m_flash) {
-        m_flash->CallFunction(request);  // the movie's answer is not used
-    }
-}
-
 void CGameDialog::OnFlashCall(int controlId, const std::string& request) {
     if (controlId != kGameMovieId) {
         return;
     }
-    const auto arguments = embed::ParseMovieRequest(request);
-    if (!arguments) {
-        return;
-    }
-    std::string said;
-    for (const std::string& argument : *arguments) {
-        said += (said.empty() ? "" : " | ") + argument;
-    }
-    kolib::Log(kolib::kLogInfo, "game window: movie command %s", said.c_str());
     embed::MovieWindowState window;
     window.fullScreen = m_state.IsFullScreen();
     window.minimisedByButton = m_state.IsMinimisedByButton();
-    const embed::MovieCommandDecision decision =
-        embed::DispatchMovieCommand(*arguments, window, m_settings.title);
+    const std::optional<embed::MovieCommandDecision> command = m_movie.ReadCommand(request, window);
+    if (!command) {
+        return;
+    }
+    const embed::MovieCommandDecision& decision = *command;
     using embed::MovieAction;
     switch (decision.action) {
         case MovieAction::kClose:
@@ -660,12 +562,12 @@ void CGameDialog::OnFlashCall(int controlId, const std::string& request) {
             }
             break;
         case MovieAction::kSetTitle:
-            m_title = decision.argument;
-            kolib::Log(kolib::kLogInfo, "game window: title %s", m_title.c_str());
+            m_skin.SetTitle(decision.argument);
+            kolib::Log(kolib::kLogInfo, "game window: title %s", decision.argument.c_str());
             LayoutChildren();
             break;
         case MovieAction::kReportMachineInfo:
-            SendMachineInfo();
+            m_movie.SendMachineInfo();
             break;
         case MovieAction::kStartAttentionTimer:
             m_attention.Start(kAttentionIntervalMs, [this] { SetUrgent(true); });
@@ -683,22 +585,6 @@ void CGameDialog::OnFlashCall(int controlId, const std::string& request) {
 
 void CGameDialog::OnFSCommand(int /*controlId*/, const std::string& /*command*/,
                               const std::string& /*args*/) {}
-
-void CGameDialog::SendMachineInfo() {
-    const std::string adapter = embed::FormatHardwareAddress(platform::sys::GetFirstAdapterAddress());
-    if (!m_outsideAddress) {
-        m_outsideAddress = std::make_unique<embed::COutsideAddressLookup>(
-            [](const std::string& url) { return http::FetchPage(url, kOutsideAddressTimeoutMs); },
-            platform::ui::PostToUiThread);
-    }
-    // The page is fetched off this thread: the window keeps painting and answering meanwhile, and the
-    // report goes when the answer or the time-out comes.
-    m_outsideAddress->Start(m_settings.ipUrl, [this, adapter](const std::string& address) {
-        kolib::Log(kolib::kLogInfo, "game window: machine %s, public address %s", adapter.c_str(),
-                   address.c_str());
-        CallMovie(embed::BuildMachineInfoReport(adapter, address, m_settings.from));
-    });
-}
 
 void CGameDialog::StartNewInstance() {
     if (!platform::sys::SpawnDetached({m_host.GetExecutablePath()})) {

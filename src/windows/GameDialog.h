@@ -10,18 +10,16 @@
 #include "platform/ui/FramedWindow.h"
 #include "platform/ui/GlobalHotKey.h"
 #include "platform/ui/Timer.h"
-#include "platform/ui/TrayIcon.h"
 #include "platform/ui/WorkAreaWatch.h"
 #include "skin/SkinButton.h"
 #include "windows/GameDisplayState.h"
+#include "windows/GameFrameSkin.h"
 #include "windows/GameHost.h"
 #include "windows/GameInputFilter.h"
 #include "windows/GameLayout.h"
+#include "windows/GameMovieBridge.h"
 #include "windows/TitleDrag.h"
-
-namespace embed {
-class COutsideAddressLookup;
-}
+#include "windows/TrayPresence.h"
 
 namespace windows {
 
@@ -40,11 +38,11 @@ public:
     // far as it got, as a player would still want to close it).
     bool Create();
     // Runs the window until it is closed; answers kResultOk when the game ended.
-    int Run();
+    int DoModal();
 
     embed::CShockwaveFlash* Flash() { return m_flash.get(); }
     DisplayState State() const { return m_state.State(); }
-    const std::string& TitleText() const { return m_title; }
+    const std::string& TitleText() const { return m_skin.Title(); }
 
     // The window operations (also reached from buttons, the menu and the movie).
     void ConfirmClose();
@@ -66,7 +64,7 @@ public:
     void OnFSCommand(int controlId, const std::string& command, const std::string& args) override;
 
 protected:
-    void OnPaint(cairo_t* cr) override;
+    void OnPaint(platform::ui::Canvas& canvas) override;
     bool OnKeyDown(const platform::ui::KeyEvent& key) override;
     void OnKeyUp() override;
     void OnMouseDown(const platform::ui::MouseEvent& event) override;
@@ -83,40 +81,29 @@ private:
     bool BuildFrame();
     bool BuildMovie();
     bool BuildButtons();
-    bool BuildLogo();
     void ApplyButtonVisibility();
     void ShowSettingsMenu();
     // The tray, told to bring a hidden window back minimised when it stops showing the icon.
     void MakeTray();
-    void AddTrayIcon();
-    // Where the icon was still awaited when the window hid: minimises the window instead when no tray
-    // host has shown the icon by now.
+    // Where the icon was still awaited when the window hid and no tray host has shown it since: the
+    // window comes back minimised.
     void CheckTrayShown();
     void OnTrayClick();
     void OnHotKey();
     void ShowFromTray();
     // A hidden window back on the screen's window list, minimised: where no tray can bring it back.
     void ShowMinimised();
-    void CallMovie(const std::string& request);
-    void SendMachineInfo();
     void StartNewInstance();
     void Finish();
     std::string AutostartMirror() const;
 
     IGameHost& m_host;
     const config::Settings& m_settings;
-    std::unique_ptr<platform::ui::CImage> m_sheet;
-    std::array<std::unique_ptr<platform::ui::CImage>, 8> m_edgeImages;
-    EdgeSizes m_edges;
     std::unique_ptr<embed::CShockwaveFlash> m_flash;
     std::vector<TitleButtonPlan> m_plans;
     std::vector<std::unique_ptr<skin::CxSkinButton>> m_buttons;  // in plan order
-    std::unique_ptr<platform::ui::CImage> m_logo;
-    platform::ui::Rect m_logoRect;
-    std::string m_title;
-    platform::ui::Point m_titlePosition;
-    uint32_t m_titleColour = 0xFFFFFF;
-    bool m_showTitle = false;
+    GameFrameSkin m_skin;
+    GameMovieBridge m_movie;  // speaks to m_flash
     CGameDisplayState m_state;
     CGameInputFilter m_input;
     CTitleDrag m_drag;
@@ -125,11 +112,8 @@ private:
     bool m_initialised = false;
     bool m_autostart = false;
     platform::ui::CGlobalHotKey m_hotKey;
-    std::unique_ptr<platform::ui::ITrayIcon> m_tray;
-    std::unique_ptr<platform::ui::CImage> m_icon;
+    std::unique_ptr<TrayPresence> m_tray;  // made by the constructor
     platform::ui::CTimer m_attention;
-    platform::ui::CTimer m_trayCheck;
-    std::unique_ptr<embed::COutsideAddressLookup> m_outsideAddress;  // made at the first command 7
 };
 
 }  // namespace windows

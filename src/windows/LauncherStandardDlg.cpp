@@ -4,12 +4,8 @@
 #include "platform/ui/GtkMessageBox.h"
 #include "skin/TranslucentDialog.h"
 #include "windows/LauncherLogic.h"
-#include "windows/ProgramIcon.h"
-#include "windows/TrayDecision.h"
 
 namespace windows {
-
-namespace {}  // namespace
 
 using platform::ui::CImage;
 using platform::ui::Rect;
@@ -86,10 +82,7 @@ void CLauncherStandardDlg::ReleaseControls() {
         area->DestroyControl();
     }
     m_areas.clear();
-    if (m_tray) {
-        m_tray->Remove();
-        m_tray.reset();
-    }
+    m_tray.reset();
 }
 
 void CLauncherStandardDlg::OnDocumentComplete(int id, const std::string& /*url*/) {
@@ -122,14 +115,14 @@ void CLauncherStandardDlg::OnBeforeNavigate(int id, const std::string& url) {
     m_host.RunGameFlow();
 }
 
-void CLauncherStandardDlg::OnPaint(cairo_t* cr) {
+void CLauncherStandardDlg::OnPaint(platform::ui::Canvas& canvas) {
     if (m_pageLoaded) {
         return;
     }
     const config::Settings& settings = m_host.GetSettings();
     const uint32_t background = kLoadingTextBackground;
-    platform::ui::DrawTextAt(cr, settings.logintexts, m_textFont, settings.loginTextX, settings.loginTextY,
-                             kLoadingTextColour, &background);
+    canvas.Text(settings.logintexts, m_textFont, settings.loginTextX, settings.loginTextY, kLoadingTextColour,
+                &background);
 }
 
 void CLauncherStandardDlg::CollectPaintedAreas(std::vector<Rect>& areas) const {
@@ -165,15 +158,8 @@ bool CLauncherStandardDlg::OnBeforeShow() {
     }
     // A desktop without a tray (or one that never shows the icon) would leave the launcher out of reach:
     // without a tray host it shows at once, otherwise once the host has had its time.
-    const bool trayHost = m_tray && DecideTrayPlacement(m_tray->GetStatus(), false) == TrayPlacement::kHide;
-    m_trayCheck.Start(trayHost ? kTrayWaitMs : 1, [this] {
-        m_trayCheck.Stop();
-        const platform::ui::TrayStatus status =
-            m_tray ? m_tray->GetStatus() : platform::ui::TrayStatus::kUnavailable;
-        if (DecideTrayPlacement(status, true) == TrayPlacement::kFallBack) {
-            LeaveHiddenStart();
-        }
-    });
+    const bool trayHost = m_tray->Placement(false) == TrayPlacement::kHide;
+    m_tray->CheckShownAfter(trayHost ? kTrayWaitMs : 1, [this] { LeaveHiddenStart(); });
     return false;
 }
 
@@ -182,7 +168,6 @@ void CLauncherStandardDlg::LeaveHiddenStart() {
         return;
     }
     kolib::Log(kolib::kLogWarning, "launcher: no tray shows the icon; showing the window instead");
-    m_trayCheck.Stop();
     m_host.SetStartHidden(false);
     if (m_tray) {
         m_tray->Remove();
@@ -218,29 +203,17 @@ void CLauncherStandardDlg::OnCommand(int id) {
 }
 
 void CLauncherStandardDlg::AddTrayIcon() {
-    if (m_tray && m_tray->IsAdded()) {
-        return;
-    }
-    if (!m_icon) {
-        m_icon = MakeProgramIcon();
-    }
     if (!m_tray) {
-        m_tray = platform::ui::CreateTrayIcon();
+        TrayPresence::Handlers handlers;
+        handlers.activate = [this] { LeaveTray(); };
+        handlers.close = [this] { SendCommand(kTrayMenuClose); };
         // A tray host that goes away while the launcher waits in it must not take the launcher with it.
-        m_tray->SetStatusHandler([this](platform::ui::TrayStatus status) {
-            if (status == platform::ui::TrayStatus::kUnavailable) {
-                LeaveHiddenStart();
-            }
-        });
-    }
-    if (m_icon) {
-        platform::ui::ITrayIcon::Handlers handlers;
-        handlers.mouse = [this](int iconId, platform::ui::TrayMouse mouse) { OnTrayEvent(iconId, mouse); };
-        handlers.menuChosen = [this](int id) { SendCommand(id); };
+        handlers.lost = [this] { LeaveHiddenStart(); };
         const config::Settings& settings = m_host.GetSettings();
-        m_tray->Add(kTrayIconId, *m_icon, TrayTip(settings.notityTitle), TrayMenu(settings.notifyCloseTitle),
-                    std::move(handlers));
+        m_tray = std::make_unique<TrayPresence>(settings.notityTitle, settings.notifyCloseTitle,
+                                                std::move(handlers));
     }
+    m_tray->Show();
 }
 
 void CLauncherStandardDlg::ShowPair() {
@@ -250,19 +223,12 @@ void CLauncherStandardDlg::ShowPair() {
     Show();
 }
 
-void CLauncherStandardDlg::OnTrayEvent(int iconId, platform::ui::TrayMouse mouse) {
-    switch (DecideTrayAction(iconId, mouse)) {
-        case TrayAction::kActivate:
-            kolib::Log(kolib::kLogInfo, "launcher: leaving the tray");
-            m_host.SetStartHidden(false);
-            ShowPair();
-            if (m_tray) {
-                m_tray->Remove();
-            }
-            break;
-        case TrayAction::kIgnore:
-        case TrayAction::kNothing:
-            break;
+void CLauncherStandardDlg::LeaveTray() {
+    kolib::Log(kolib::kLogInfo, "launcher: leaving the tray");
+    m_host.SetStartHidden(false);
+    ShowPair();
+    if (m_tray) {
+        m_tray->Remove();
     }
 }
 

@@ -6,12 +6,11 @@
 
 #include "embed/WebBrowserEx.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Timer.h"
-#include "platform/ui/TrayIcon.h"
 #include "skin/SkinButton.h"
 #include "skin/StandardDialog.h"
 #include "windows/LauncherHost.h"
 #include "windows/LauncherLogic.h"
+#include "windows/TrayPresence.h"
 
 namespace windows {
 
@@ -32,7 +31,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnPaint(cairo_t* cr) override;
+    void OnPaint(platform::ui::Canvas& canvas) override;
     bool OnKeyDown(const platform::ui::KeyEvent& key) override;
     bool OnBeforeShow() override;
     void OnCommand(int id) override;
@@ -42,7 +41,8 @@ private:
     void OnBeforeNavigate(int id, const std::string& url);
     void OnDocumentComplete(int id, const std::string& url);
     void AddTrayIcon();
-    void OnTrayEvent(int iconId, platform::ui::TrayMouse mouse);
+    // The icon was clicked: the launcher shows itself and the icon goes.
+    void LeaveTray();
     void ShowPair();
     // Ends a hidden start that no tray shows: the launcher shows itself and the icon goes.
     void LeaveHiddenStart();
@@ -55,10 +55,8 @@ private:
     bool m_pageLoaded = false;
     platform::ui::FontSpec m_textFont{kLoadingTextHeight, true};
     platform::ui::Rect m_loadingTextArea;
-    std::unique_ptr<platform::ui::ITrayIcon> m_tray;
-    // Started with a hidden start: shows the window when no tray has shown the icon by then.
-    platform::ui::CTimer m_trayCheck;
-    std::unique_ptr<platform::ui::CImage> m_icon;
+    // Made by a hidden start: the launcher waits in it.
+    std::unique_ptr<TrayPresence> m_tray;
 };
 
 }  // namespace windows

@@ -1,5 +1,7 @@
 #include "windows/ProgramIcon.h"
 
+#include "platform/ui/Canvas.h"
+
 namespace windows {
 
 std::unique_ptr<platform::ui::CImage> MakeProgramIcon() {
@@ -7,20 +9,10 @@ std::unique_ptr<platform::ui::CImage> MakeProgramIcon() {
     if (!icon) {
         return nullptr;
     }
-    cairo_t* cr = cairo_create(icon->Surface());
-    cairo_arc(cr, 16, 16, 15, 0, 6.2832);
-    cairo_set_source_rgb(cr, 0.85, 0.45, 0.1);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
-    cairo_move_to(cr, 12, 9);
-    cairo_line_to(cr, 23, 16);
-    cairo_line_to(cr, 12, 23);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(icon->Surface());
+    // An orange disc with a white ring and a white "play" triangle.
+    platform::ui::Canvas canvas(*icon);
+    canvas.Disc(16, 16, 15, 0xD9731A, 2, 0xFFFFFF);
+    canvas.Polygon({{12, 9}, {23, 16}, {12, 23}}, 0xFFFFFF);
     return icon;
 }
 

@@ -10,8 +10,11 @@ target_sources(launcher_ui PRIVATE
     windows/GameAutostart.cpp
     windows/GameQuestions.cpp
     windows/GameMenu.cpp
+    windows/GameFrameSkin.cpp
+    windows/GameMovieBridge.cpp
     windows/GameDialog.cpp
     windows/ProgramIcon.cpp
+    windows/TrayPresence.cpp
     windows/LauncherStandardDlg.cpp
     windows/LauncherTranslucentDlg.cpp
 )

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayTestSupport.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Toolkit.h"
@@ -29,15 +30,7 @@ using platform::ui::CImage;
 using platform::ui::MouseEvent;
 using platform::ui::Rect;
 
-// Runs the event loop until `done` holds or two seconds pass.
-bool PumpUntil(const std::function<bool()>& done, int seconds = 2) {
-    const gint64 deadline = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < deadline) {
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(2000);
-    }
-    return done();
-}
+using display_test::PumpUntil;
 
 class CRecordingControl : public platform::ui::CPaintControl {
 public:
@@ -212,12 +205,3 @@ TEST(WindowDisplay, SkinButtonDrawsItsStatePictures) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (!platform::ui::InitToolkit(&argc, &argv)) {
-        std::fprintf(stderr, "no display\n");
-        return 1;
-    }
-    return RUN_ALL_TESTS();
-}

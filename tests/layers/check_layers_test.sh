@@ -72,6 +72,13 @@ expect "the window toolkit outside platform" 1 \
     'src/config/Settings.h:2: config/ includes the window toolkit <glib.h>'
 
 make_tree
+printf '#include <cairo.h>\n' >> "$work/tree/src/skin/SkinButton.h"
+printf '#include <pango/pangocairo.h>\n' >> "$work/tree/src/windows/Logic.h"
+expect "drawing with cairo or pango outside platform" 1 \
+    'src/skin/SkinButton.h:2: skin/ includes the window toolkit <cairo.h>' \
+    'src/windows/Logic.h:3: windows/ includes the window toolkit <pango/pangocairo.h>'
+
+make_tree
 printf '#include "skin/SkinButton.h"\n' >> "$work/tree/tools/Tool.cpp"
 expect "the tool includes a window folder" 1 'tools/Tool.cpp:3: tools/ may not include "skin/SkinButton.h"'
 

@@ -180,7 +180,8 @@ MouseEvent ToMouseEvent(const GdkEventButton* button) {
 }  // namespace
 
 int CPaintControl::OnDrawSignal(GtkWidget* widget, cairo_t* cr, CPaintControl* self) {
-    self->OnDraw(cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    Canvas canvas(cr);
+    self->OnDraw(canvas, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
     return TRUE;
 }
 

@@ -82,7 +82,7 @@ public:
     bool IsOver(int x, int y) const;
 
 protected:
-    virtual void OnDraw(cairo_t* /*cr*/, int /*width*/, int /*height*/) {}
+    virtual void OnDraw(Canvas& /*canvas*/, int /*width*/, int /*height*/) {}
     virtual void OnButtonDown(const MouseEvent& /*event*/) {}
     virtual void OnButtonUp(const MouseEvent& /*event*/) {}
     virtual void OnMouseMove(int /*x*/, int /*y*/) {}

@@ -96,6 +96,25 @@ std::unique_ptr<CImage> CImage::WithColourTransparent(uint32_t rgb) const {
     return copy;
 }
 
+std::unique_ptr<CImage> CImage::OpaqueWhereNot(uint32_t rgb) const {
+    std::unique_ptr<CImage> mask = Create(m_width, m_height);
+    if (!mask) {
+        return nullptr;
+    }
+    unsigned char* data = cairo_image_surface_get_data(mask->m_surface);
+    const int stride = cairo_image_surface_get_stride(mask->m_surface);
+    for (int row = 0; row < m_height; ++row) {
+        auto* pixels = reinterpret_cast<uint32_t*>(data + static_cast<long>(row) * stride);
+        for (int column = 0; column < m_width; ++column) {
+            if ((PixelAt(column, row) & 0xFFFFFFu) != (rgb & 0xFFFFFFu)) {
+                pixels[column] = 0xFF000000u;
+            }
+        }
+    }
+    cairo_surface_mark_dirty(mask->m_surface);
+    return mask;
+}
+
 std::vector<unsigned char> CImage::Alpha() const {
     std::vector<unsigned char> alpha(static_cast<size_t>(m_width) * m_height);
     cairo_surface_flush(m_surface);

@@ -38,6 +38,10 @@ public:
     // picture whose key colour is see-through and lets clicks through.
     std::unique_ptr<CImage> WithColourTransparent(uint32_t rgb) const;
 
+    // A picture of the same size, opaque black wherever this picture's colour (alpha taken out) is not
+    // `rgb` and transparent where it is: a mask made from a colour-keyed picture. Null for an empty picture.
+    std::unique_ptr<CImage> OpaqueWhereNot(uint32_t rgb) const;
+
     // The alpha values, row after row (width * height bytes).
     std::vector<unsigned char> Alpha() const;
     // The colour at a pixel as 0xAARRGGBB with the alpha taken out again; 0 outside the picture.

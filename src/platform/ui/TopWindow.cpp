@@ -152,9 +152,8 @@ bool CTopWindow::CreateOverlay(const WindowOptions& options) {
 
 int CTopWindow::OnOverlayDrawSignal(GtkWidget* /*widget*/, cairo_t* cr, CTopWindow* self) {
     // The host has drawn its background already; the overlay only adds what it paints itself.
-    cairo_save(cr);
-    self->OnPaint(cr);
-    cairo_restore(cr);
+    Canvas canvas(cr);
+    self->OnPaint(canvas);
     return FALSE;  // the controls are drawn next
 }
 
@@ -463,9 +462,8 @@ int CTopWindow::OnDrawSignal(GtkWidget* /*widget*/, cairo_t* cr, CTopWindow* sel
         cairo_paint(cr);
     }
     cairo_restore(cr);
-    cairo_save(cr);
-    self->OnPaint(cr);
-    cairo_restore(cr);
+    Canvas canvas(cr);
+    self->OnPaint(canvas);
     return FALSE;  // the children are drawn next
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Keys.h"
 
@@ -121,7 +122,7 @@ public:
     bool IsOverlay() const { return m_host != nullptr; }
 
 protected:
-    virtual void OnPaint(cairo_t* /*cr*/) {}
+    virtual void OnPaint(Canvas& /*canvas*/) {}
     // Keys reach the window before the control that has the focus; true consumes the key.
     virtual bool OnKeyDown(const KeyEvent& /*key*/) { return false; }
     // A press on the window itself (not on a control).

@@ -70,11 +70,9 @@ public:
     CTestChild(std::vector<int>& order, int id, bool visible)
         : m_order(order), m_id(id), m_visible(visible) {}
     bool IsRenderVisible() const override { return m_visible; }
-    void RenderTo(cairo_t* cr) override {
+    void RenderTo(platform::ui::Canvas& canvas) override {
         m_order.push_back(m_id);
-        cairo_set_source_rgba(cr, 0, 0, 1, 1);
-        cairo_rectangle(cr, 6, 0, 1, 1);
-        cairo_fill(cr);
+        canvas.Fill({6, 0, 1, 1}, 0x0000FF);
     }
     void Changed() { RequestRender(); }
 

@@ -19,8 +19,9 @@ inline constexpr uint32_t kMaxFrameLength = 1024 * 1024;
 // What a connection may hold unparsed: one whole frame of the largest size and a little more.
 inline constexpr size_t kMaxUnparsedBytes = kMaxFrameLength + kFrameHeaderSize + 4096;
 
-// A connection speaking the framed protocol: an optional socket-policy request, four handshake bytes that
-// CheckMagic must accept, then frames in both directions.
+// The connection a game movie opens to the file service ("QV" is the name of the game's framed protocol):
+// an optional socket-policy request, four handshake bytes that CheckMagic must accept, then frames in both
+// directions.
 class CCustomQVServerClientSocket : public CCustomServerClientSocket, private IFrameSink {
 public:
     CCustomQVServerClientSocket() { SetReceiveLimit(kMaxUnparsedBytes); }
