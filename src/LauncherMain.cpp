@@ -2,11 +2,9 @@
 #include "app/LauncherApp.h"
 #include "base/Log.h"
 #include "base/MemoryPolicy.h"
-#include "platform/flash/ScriptHeapGrowth.h"
 
 int main(int argc, char** argv) {
     kolib::KeepFreedMemoryForReuse();
-    platform::flash::LimitScriptHeapGrowth();
     kolib::InstallLogFileSinkFromEnvironment();
     kolib::Log(kolib::kLogInfo, "Launcher starting");
     return app::LauncherApp::Instance().Run(argc, argv);

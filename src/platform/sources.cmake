@@ -19,5 +19,4 @@ target_sources(launcher_core PRIVATE
     platform/flash/CrossDomainPolicy.cpp
     platform/flash/MovieReach.cpp
     platform/flash/CollectorPacing.cpp
-    platform/flash/ScriptHeapGrowth.cpp
 )

@@ -1,9 +1,8 @@
-// How the player's collectors are paced: the pacing the Flash control gives Ruffle (found exactly where
-// the build keeps gc-arena's defaults, in both layouts a build can store them in, never guessed, and
-// present in the Ruffle builds the program embeds) and the page heap's growth the web processes inherit.
+// The collector pacing the Flash control gives Ruffle: found exactly where the build keeps gc-arena's
+// defaults, in both layouts a build can store them in, never guessed, and present in the Ruffle builds
+// the program embeds.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "platform/flash/CollectorPacing.h"
-#include "platform/flash/ScriptHeapGrowth.h"
 
 namespace {
 
@@ -24,9 +22,7 @@ void Append(Bytes& out, const void* data, size_t size) {
     out.insert(out.end(), bytes, bytes + size);
 }
 
-void AppendDouble(Bytes& out, double value) {
-    Append(out, &value, sizeof value);
-}
+void AppendDouble(Bytes& out, double value) { Append(out, &value, sizeof value); }
 
 // gc-arena's default record after `sleepBytes` (the build's bytes of the sleep factor 0.5), between
 // `before` and 40 bytes of filler.
@@ -41,8 +37,8 @@ Bytes Build(const Bytes& sleepBytes, Bytes before = Bytes(100, 0x41), uint32_t m
     return build;
 }
 
-const Bytes kHighBytesOnly = {0xe0, 0x3f};                 // a data segment starts inside the value
-const Bytes kWholeValue = {0, 0, 0, 0, 0, 0, 0xe0, 0x3f};  // the value whole in the data
+const Bytes kHighBytesOnly = {0xe0, 0x3f};                      // a data segment starts inside the value
+const Bytes kWholeValue = {0, 0, 0, 0, 0, 0, 0xe0, 0x3f};       // the value whole in the data
 
 double DoubleAt(const Bytes& bytes, size_t at) {
     double value;
@@ -124,18 +120,6 @@ TEST(CollectorPacing, FoundInTheEmbeddedRuffleBuilds) {
         ++builds;
     }
     EXPECT_GE(builds, 1);
-}
-
-TEST(ScriptHeapGrowth, SetForTheWebProcessesUnlessTheUserChose) {
-    const char* name = "JSC_smallHeapGrowthFactor";
-    unsetenv(name);
-    platform::flash::LimitScriptHeapGrowth();
-    ASSERT_NE(std::getenv(name), nullptr);
-    EXPECT_STREQ(std::getenv(name), "1.25");
-    setenv(name, "1.6", 1);
-    platform::flash::LimitScriptHeapGrowth();
-    EXPECT_STREQ(std::getenv(name), "1.6");
-    unsetenv(name);
 }
 
 }  // namespace
