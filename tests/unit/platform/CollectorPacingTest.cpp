@@ -22,7 +22,9 @@ void Append(Bytes& out, const void* data, size_t size) {
     out.insert(out.end(), bytes, bytes + size);
 }
 
-void AppendDouble(Bytes& out, double value) { Append(out, &value, sizeof value); }
+void AppendDouble(Bytes& out, double value) {
+    Append(out, &value, sizeof value);
+}
 
 // gc-arena's default record after `sleepBytes` (the build's bytes of the sleep factor 0.5), between
 // `before` and 40 bytes of filler.
@@ -37,8 +39,8 @@ Bytes Build(const Bytes& sleepBytes, Bytes before = Bytes(100, 0x41), uint32_t m
     return build;
 }
 
-const Bytes kHighBytesOnly = {0xe0, 0x3f};                      // a data segment starts inside the value
-const Bytes kWholeValue = {0, 0, 0, 0, 0, 0, 0xe0, 0x3f};       // the value whole in the data
+const Bytes kHighBytesOnly = {0xe0, 0x3f};                 // a data segment starts inside the value
+const Bytes kWholeValue = {0, 0, 0, 0, 0, 0, 0xe0, 0x3f};  // the value whole in the data
 
 double DoubleAt(const Bytes& bytes, size_t at) {
     double value;
