@@ -1,7 +1,7 @@
 // How soon a game window's movie talks: from creating the Flash control to the movie's first external
 // call. The peer is the plainest way to play the same movie: a bare WebKit web view loading a page with
 // the same Ruffle files, served by a custom scheme, the movie calling a page function that posts to the
-// host. Besides, the control started warm (as the loading window does, then handed to the window) is
+// host. Besides, the control started warm (as the launcher window does, then handed to the game window) is
 // printed against the control started cold: that is our own saving, not a comparison with a peer. Also
 // the memory of all processes with a movie running. Needs a display: without one it runs itself on a
 // virtual display.
@@ -17,7 +17,7 @@
 
 #include "BenchSupport.h"
 #include "embed/FlashEvents.h"
-#include "embed/ShockwaveFlash.h"
+#include "embed/ui/ShockwaveFlash.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 

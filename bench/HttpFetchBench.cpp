@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +33,8 @@ namespace {
 
 // Waiting longer than this for a round means something is broken, not slow.
 constexpr auto kRoundLimit = std::chrono::seconds(120);
+// Rounds of every comparison; the ratios printed are the median and the worst of the rounds'.
+constexpr int kRounds = 5;
 
 std::atomic<size_t> g_answers{0};
 std::atomic<size_t> g_bytes{0};
@@ -49,12 +54,21 @@ void CheckRound(const char* who, size_t count, size_t bytes) {
     }
 }
 
+// Wakes the bench's thread at the last answer, so a round ends when its transfers do, as the peer's does,
+// and not at the bench's next look.
+std::mutex g_answerMutex;
+std::condition_variable g_answerArrived;
+
 void CountAnswer(void*, http::CCurlHttpResponse* response) {
-    g_answers.fetch_add(1);
     g_bytes.fetch_add(response->body.size());
     if (!response->ok) {
         g_failures.fetch_add(1);
     }
+    {
+        std::lock_guard<std::mutex> guard(g_answerMutex);
+        g_answers.fetch_add(1);
+    }
+    g_answerArrived.notify_all();
 }
 
 // All URLs through one client. With `onWorker` the answers are taken on the worker thread as they come;
@@ -82,8 +96,12 @@ void FetchWithClient(http::CCurlHttpClient& client, const std::vector<std::strin
         }
         if (!onWorker) {
             client.DispatchCompleted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> lock(g_answerMutex);
+        g_answerArrived.wait_for(lock, std::chrono::milliseconds(100),
+                                 [&] { return g_answers.load() >= urls.size(); });
     }
 }
 
@@ -187,6 +205,24 @@ void FetchWithCurl(const std::string& configPath) {
     }
 }
 
+// One line per comparison: the median times of the rounds and the median and worst of the rounds' ratios
+// (our time over the peer's in the same round: below 1, we were faster).
+void ReportRounds(const std::string& what, const std::vector<double>& ours, const char* peer,
+                  const std::vector<double>& theirs) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        ratios.push_back(ours[i] / theirs[i]);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("%-30s client %7.2f ms | %-20s %7.2f ms | ratio median %.2f worst %.2f (%zu rounds)\n",
+                what.c_str(), median(ours) * 1e3, peer, median(theirs) * 1e3, median(ratios),
+                *std::max_element(ratios.begin(), ratios.end()), ratios.size());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
@@ -237,11 +273,11 @@ int main() {
         peerFetcher.Fetch(urls);
         CheckRound("libcurl warm-up", set.count, bytes);
         // Who goes first alternates from round to round, so neither always finds the other's leftovers.
-        double dispatched = 1e30, onWorker = 1e30, multi = 1e30, process = 1e30;
-        const auto time = [](double& best, const std::function<void()>& work) {
-            best = std::min(best, bench::BestSeconds(1, work));
+        std::vector<double> dispatched, onWorker, multi, process;
+        const auto time = [](std::vector<double>& seconds, const std::function<void()>& work) {
+            seconds.push_back(bench::BestSeconds(1, work));
         };
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             const auto ours = [&] {
                 time(dispatched, [&] { FetchWithClient(*client, urls, false); });
                 CheckRound("client, dispatch", set.count, bytes);
@@ -261,12 +297,9 @@ int main() {
                 ours();
             }
         }
-        bench::Report(std::string(set.label) + ", dispatch", "client", dispatched, "libcurl multi, warm",
-                      multi);
-        bench::Report(std::string(set.label) + ", on worker", "client", onWorker, "libcurl multi, warm",
-                      multi);
-        bench::Report(std::string(set.label) + ", on worker", "client", onWorker,
-                      "curl --parallel, cold process", process);
+        ReportRounds(std::string(set.label) + ", dispatch", dispatched, "libcurl multi, warm", multi);
+        ReportRounds(std::string(set.label) + ", on worker", onWorker, "libcurl multi, warm", multi);
+        ReportRounds(std::string(set.label) + ", on worker", onWorker, "curl --parallel, cold", process);
     }
     client->Stop();
     return 0;

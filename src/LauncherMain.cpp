@@ -1,5 +1,5 @@
 // The Launcher executable: the operator's package is appended to this program.
-#include "app/LauncherApp.h"
+#include "app/ui/LauncherApp.h"
 #include "base/Log.h"
 #include "base/MemoryPolicy.h"
 

@@ -11,4 +11,5 @@ target_sources(launcher_core PRIVATE
     app/DesktopShortcut.cpp
     app/BrowserEmulation.cpp
     app/RequestRouter.cpp
+    app/WarmPlayer.cpp
 )

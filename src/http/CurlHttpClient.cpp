@@ -51,6 +51,9 @@ CURLcode g_globalInitResult = CURLE_FAILED_INIT;
 // Room reserved up front for a body whose length the server announced, at most this much and never more
 // than the request's own limit: an announcement is no promise.
 constexpr size_t kMostReservedBytes = 64 * 1024 * 1024;
+// What a transfer receives in one go (libcurl's default is 16 KiB): resources of a few hundred KiB to a
+// few MiB then arrive in a few calls instead of one per 16 KiB. Ten handles hold ten of these.
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     const auto* target = static_cast<BodyTarget*>(user);
@@ -342,6 +345,7 @@ bool CCurlHttpClient::SetUpHandle(Slot& slot, CCurlHttpResponse& response) {
         slot.headers = curl_slist_append(slot.headers, line.c_str());
     }
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
     slot.target = {handle, &response};
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &slot.target);

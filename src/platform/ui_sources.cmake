@@ -1,6 +1,5 @@
 # The window and web parts of the platform layer (GTK 3, WebKitGTK); the rest is in sources.cmake.
 target_sources(launcher_ui PRIVATE
-    platform/ui/Geometry.cpp
     platform/ui/Image.cpp
     platform/ui/Text.cpp
     platform/ui/Canvas.cpp
@@ -27,11 +26,11 @@ target_sources(launcher_ui PRIVATE
 )
 # The Flash control: Ruffle in a web view, its socket relay and HTTP bridge (WebKitGTK, libsoup).
 target_sources(launcher_ui PRIVATE
-    platform/flash/FlashEngine.cpp
-    platform/flash/FlashView.cpp
-    platform/flash/WhiteKey.cpp
-    platform/flash/SocketRelay.cpp
-    platform/flash/HttpBridge.cpp
-    platform/flash/ReachGate.cpp
+    platform/flash/ui/FlashEngine.cpp
+    platform/flash/ui/FlashView.cpp
+    platform/flash/ui/WhiteKey.cpp
+    platform/flash/ui/SocketRelay.cpp
+    platform/flash/ui/HttpBridge.cpp
+    platform/flash/ui/ReachGate.cpp
 )
 include(res/flash/embed.cmake)

@@ -116,15 +116,30 @@ int32_t FileChecksum(const std::string& path, bool scrambled) {
 }
 
 int32_t BufferChecksum(const std::string& name, const uint8_t* data, size_t length) {
-    switch (RuleFor(name)) {
+    CRunningChecksum checksum(name);
+    checksum.Add(data, length);
+    return checksum.Result();
+}
+
+CRunningChecksum::CRunningChecksum(const std::string& name) : m_rule(static_cast<int>(RuleFor(name))) {}
+
+void CRunningChecksum::Add(const uint8_t* data, size_t length) {
+    if (m_rule == static_cast<int>(Rule::kCrc)) {
+        m_crc = Crc(m_crc, data, length);
+    }
+    m_length += length;
+}
+
+int32_t CRunningChecksum::Result() const {
+    switch (static_cast<Rule>(m_rule)) {
         case Rule::kNone:
             return 0;
         case Rule::kSize:
-            return static_cast<int32_t>(static_cast<uint32_t>(length));
+            return static_cast<int32_t>(static_cast<uint32_t>(m_length));
         case Rule::kCrc:
             break;
     }
-    return static_cast<int32_t>(Crc(0, data, length));
+    return static_cast<int32_t>(m_crc);
 }
 
 }  // namespace prepare

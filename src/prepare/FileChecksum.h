@@ -22,4 +22,19 @@ int32_t FileChecksum(const std::string& path, bool scrambled);
 // The same rule over bytes held in memory, for a file named `name`. `data` holds the plain bytes.
 int32_t BufferChecksum(const std::string& name, const uint8_t* data, size_t length);
 
+// The same rule over plain bytes that come in pieces: after the pieces of a file named `name` have been
+// added in order, Result equals BufferChecksum over them joined. A piece can be checked right after it
+// was read, while it is still in the processor's cache.
+class CRunningChecksum {
+public:
+    explicit CRunningChecksum(const std::string& name);
+    void Add(const uint8_t* data, size_t length);
+    int32_t Result() const;
+
+private:
+    int m_rule;
+    uint32_t m_crc = 0;
+    size_t m_length = 0;
+};
+
 }  // namespace prepare

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,48 @@
 
 namespace prepare {
 
+namespace {
+
+// Cached files are read and checked in steps of this size: a step is checked while it is still in the
+// processor's cache, instead of reading the whole file first and then fetching it from memory again.
+constexpr size_t kCheckStepBytes = 64 * 1024;
+
+// Reads the `size` bytes of the cached file `fd` into `plain`, undoes the head scramble and answers
+// whether they are the whole file and the version `listed` for `name`.
+bool ReadAndCheck(int fd, uint8_t* plain, size_t size, const std::string& name, int32_t listed) {
+    const size_t head = std::min(size, kScrambledHeadBytes);
+    CRunningChecksum checksum(name);
+    size_t done = 0;
+    size_t checked = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, plain + done, std::min(kCheckStepBytes, size - done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;  // shrank while it was read, or cannot be read
+        }
+        done += static_cast<size_t>(got);
+        if (checked == 0) {
+            if (done < head) {
+                continue;  // the scrambled head is undone once it is whole
+            }
+            ScrambleHead(plain, head);
+        }
+        checksum.Add(plain + checked, done - checked);
+        checked = done;
+    }
+    // Nothing may follow: a file that grew while it was read is not the file that was measured.
+    uint8_t extra;
+    ssize_t more;
+    do {
+        more = read(fd, &extra, 1);
+    } while (more < 0 && errno == EINTR);
+    return more == 0 && checksum.Result() == listed;
+}
+
+}  // namespace
+
 bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
                     const kolib::file::CBeneathDirectory& cache, const std::string& relative,
                     const std::string& name) {
@@ -31,11 +74,7 @@ bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
     const int32_t listed = LookupChecksum(name);
     const bool sent = size <= client.Server().MaxResourceBytes() &&
                       client.SendFileFilledBy(echo, size, [&](uint8_t* plain) {
-                          if (!kolib::file::ReadWhole(fd, plain, size)) {
-                              return false;
-                          }
-                          ScrambleHead(plain, std::min(size, kScrambledHeadBytes));
-                          return BufferChecksum(name, plain, size) == listed;
+                          return ReadAndCheck(fd, plain, size, name, listed);
                       });
     close(fd);
     return sent;

@@ -1,8 +1,5 @@
-target_sources(launcher_ui PRIVATE
+# The skinned controls' plain logic: button states and the progress bar's arithmetic.
+target_sources(launcher_core PRIVATE
     skin/SkinButtonLogic.cpp
     skin/ProgressModel.cpp
-    skin/SkinButton.cpp
-    skin/ProgressCtrlST.cpp
-    skin/StandardDialog.cpp
-    skin/TranslucentDialog.cpp
 )

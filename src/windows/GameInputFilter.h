@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Keys.h"
+#include "platform/uitypes/Geometry.h"
+#include "platform/uitypes/Keys.h"
 
 namespace windows {
 

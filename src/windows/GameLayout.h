@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/Settings.h"
-#include "platform/ui/Geometry.h"
+#include "platform/uitypes/Geometry.h"
 
 namespace windows {
 

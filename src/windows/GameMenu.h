@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/Settings.h"
-#include "platform/ui/PopupMenu.h"
+#include "platform/uitypes/MenuItem.h"
 
 namespace windows {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/Settings.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Keys.h"
+#include "platform/uitypes/Geometry.h"
+#include "platform/uitypes/Keys.h"
 #include "prepare/GameAddress.h"
 
 namespace windows {

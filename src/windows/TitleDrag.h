@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/ui/Geometry.h"
+#include "platform/uitypes/Geometry.h"
 #include "windows/GameLayout.h"
 
 namespace windows {

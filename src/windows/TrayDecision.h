@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/PopupMenu.h"
-#include "platform/ui/TrayIcon.h"
+#include "platform/uitypes/MenuItem.h"
+#include "platform/uitypes/TrayTypes.h"
 
 namespace windows {
 

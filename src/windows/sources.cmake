@@ -1,4 +1,6 @@
-target_sources(launcher_ui PRIVATE
+# The windows' plain decisions: layouts, hit tests, display states, key filters, tray decisions, the
+# launcher's link handling, autostart files, questions and menus.
+target_sources(launcher_core PRIVATE
     windows/LauncherLogic.cpp
     windows/TrayDecision.cpp
     windows/GameLayout.cpp
@@ -10,11 +12,4 @@ target_sources(launcher_ui PRIVATE
     windows/GameAutostart.cpp
     windows/GameQuestions.cpp
     windows/GameMenu.cpp
-    windows/GameFrameSkin.cpp
-    windows/GameMovieBridge.cpp
-    windows/GameDialog.cpp
-    windows/ProgramIcon.cpp
-    windows/TrayPresence.cpp
-    windows/LauncherStandardDlg.cpp
-    windows/LauncherTranslucentDlg.cpp
 )

@@ -14,9 +14,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
-#include "skin/ProgressCtrlST.h"
-#include "skin/SkinButton.h"
-#include "skin/TranslucentDialog.h"
+#include "skin/ui/ProgressCtrlST.h"
+#include "skin/ui/SkinButton.h"
+#include "skin/ui/TranslucentDialog.h"
 
 // The native widget of a control, for the checks that ask the toolkit directly.
 class platform::ui::CWidgetAccess {

@@ -134,3 +134,15 @@ deploy_demo() {
     mkdir -p "$work/bin"
     "$tool" pack --exe "$launcher" --config "$pkg" --out "$client" >/dev/null
 }
+
+# The web engine's page processes that client PID $1 started, directly or below a sandbox (one id a line).
+web_processes() {
+    ps -e -o pid=,ppid=,comm= | awk -v root="$1" '
+        { parent[$1] = $2; name[$1] = $3 }
+        END {
+            for (p in parent) {
+                if (name[p] !~ /^WebKitWebProces/) continue
+                for (q = parent[p]; q != "" && q > 1; q = parent[q]) if (q == root) { print p; break }
+            }
+        }'
+}

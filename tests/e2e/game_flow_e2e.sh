@@ -39,6 +39,9 @@ shot 01-loading.png
 check "the game frame comes from the CDN" wait_log "loading window: Preparing the game (4/4)" 30
 check "the file service starts on the configured port" wait_log "bind port $file_port" 20
 check "the game window opens on the game frame" wait_log "flash control 170: movie 1 started" 90
+check "the player started on the launcher page plays the game" \
+    grep -q "game player: handed to the game window" "$log"
+check "the launcher's page process has ended under the game" test "$(web_processes "$client_pid" | wc -l)" = 1
 check "the game gets its parameters" wait_log "movie command 5 | params port=$file_port&files=" 20
 check "the game's files come through the file service" wait_log "movie command 5 | file data/level.txt 41 bytes" 30
 check "the picture came from the CDN" grep -q "get file from remote .*pics/tree.png" "$log"
@@ -77,6 +80,7 @@ xdotool mousemove $(((1280 - 480) / 2 + 452)) $(((1024 - 160) / 2 + 26)) sleep 0
 exit_code=-1
 check "the close button ends this copy" wait_gone "$client_pid" 15
 check "and starts a new one" wait_log_count "front end: launcher window" 2 20
+check "the failed copy's player ended without a game" grep -q "game player: no game follows" "$log"
 pkill -f "$client" 2>/dev/null || true
 
 say "screenshots in $shots"

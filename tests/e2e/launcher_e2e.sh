@@ -251,11 +251,20 @@ check "launcher still open after Cancel" kill -0 "$client_pid"
 xdotool mousemove $((wx + 604)) $((wy + 36)) click 1
 xdotool search --sync --onlyvisible --name '^E2EGame$' >/dev/null 2>&1 || true
 sleep 0.3
+# The launcher with a page starts the game's player while it shows; closed without playing, the player
+# and every web process go with it.
+check "the game's player starts while the launcher shows" wait_log "game player: starting ahead of the game" 20
+launcher_webs="$(web_processes "$client_pid" | tr '\n' ' ')"
+check "a web process for the page and one for the player ($launcher_webs)" test "$(wc -w <<<"$launcher_webs")" = 2
 xdotool key alt+o
 exit_code=-1
 check "OK closes the launcher" wait_gone "$client_pid" 10
 check "clean exit after close" test "$exit_code" = 0
 check "close logged" grep -q "launcher: closed by the user" "$log"
+check "no game follows: the player started ahead ends" grep -q "game player: no game follows" "$log"
+webs_gone() { for p in $launcher_webs; do kill -0 "$p" 2>/dev/null && return 1; done; return 0; }
+wait_webs_gone() { for _ in $(seq 50); do webs_gone && return 0; sleep 0.1; done; return 1; }
+check "no web process is left behind" wait_webs_gone
 kill "$compositor_pid" 2>/dev/null || true
 sleep 0.3
 

@@ -125,6 +125,57 @@ TEST_F(FileServiceTest, DownloadsOnceThenServesFromTheScrambledCache) {
     EXPECT_EQ(again.data, m_files[0].second);
 }
 
+// Cached files are read and checked in steps; whatever the size, the reply holds exactly the plain bytes,
+// the pipelined replies come in the order of the requests, and a large one leaves in several sends.
+TEST_F(FileServiceTest, CacheHitsOfEverySizeArriveExactlyAndInOrder) {
+    const size_t sizes[] = {0, 1, 255, 256, 257, 65535, 65536, 65537, 3 * 65536 + 5, (2 << 20) + 3};
+    std::vector<std::pair<std::string, std::string>> cached;
+    std::vector<uint8_t> dictionary;
+    for (const size_t size : sizes) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) {
+            content[i] = static_cast<char>((i * 7 + size) & 0xFF);
+        }
+        cached.emplace_back("sizes/" + std::to_string(size) + ".dat", content);
+    }
+    // A copy whose bytes differ only after the first steps: stale, and the CDN does not have it.
+    cached.emplace_back("sizes/late-change.dat", std::string(3 * 65536 + 5, 'L'));
+    for (const auto& [name, content] : cached) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+        prepare::AppendDictionaryRecord(dictionary, name,
+                                        prepare::BufferChecksum(name, bytes, content.size()));
+        std::string stored = content;
+        prepare::ScrambleHead(reinterpret_cast<uint8_t*>(stored.data()),
+                              std::min(stored.size(), prepare::kScrambledHeadBytes));
+        if (name == "sizes/late-change.dat") {
+            stored[2 * 65536 + 1] = 'x';
+        }
+        testing_support::WriteTree(m_cache.Path(), {{name, stored}});
+    }
+    prepare::ParseDictionary(dictionary.data(), dictionary.size());
+
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    std::string requests;
+    for (size_t i = 0; i < cached.size(); ++i) {
+        requests += GetFileRequest(static_cast<uint32_t>(1000 + i), cached[i].first, cached[i].first);
+    }
+    ASSERT_TRUE(movie.Send(requests));
+    for (size_t i = 0; i < cached.size(); ++i) {
+        SCOPED_TRACE(cached[i].first);
+        const FileReply reply = movie.ReadReply();
+        EXPECT_EQ(reply.echo[0], 1000 + i);
+        EXPECT_EQ(reply.tag, cached[i].first);
+        if (cached[i].first == "sizes/late-change.dat") {
+            EXPECT_EQ(reply.status, 1);  // not served from the cache; the CDN answers 404
+            continue;
+        }
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_EQ(reply.length, cached[i].second.size());
+        EXPECT_TRUE(reply.data == cached[i].second);
+    }
+}
+
 TEST_F(FileServiceTest, StaleCacheMissingFilesAndRefusedNames) {
     // A cached copy stored without the scramble counts as damaged and is fetched again.
     WriteFile(m_cache / "cfg.dat", m_files[2].second);

@@ -11,16 +11,20 @@ failures=0
 make_tree() {
     rm -rf "$work/tree"
     mkdir -p "$work/tree/scripts" "$work/tree/src/base" "$work/tree/src/platform/sys" "$work/tree/src/platform/ui" \
-        "$work/tree/src/config" "$work/tree/src/skin" "$work/tree/src/windows" "$work/tree/src/app" "$work/tree/tools"
+        "$work/tree/src/config" "$work/tree/src/skin/ui" "$work/tree/src/windows/ui" "$work/tree/src/app/ui" \
+        "$work/tree/tools"
     cp "$repo/scripts/layers.txt" "$work/tree/scripts/"
     printf '#include <string>\n' > "$work/tree/src/base/Log.h"
     printf '#include "base/Log.h"\n' > "$work/tree/src/platform/sys/KeyStore.h"
     printf '#include <gtk/gtk.h>\n#include "platform/sys/KeyStore.h"\n' > "$work/tree/src/platform/ui/Control.h"
     printf '#include "platform/sys/KeyStore.h"\n' > "$work/tree/src/config/Settings.h"
-    printf '#include "platform/ui/Control.h"\n' > "$work/tree/src/skin/SkinButton.h"
-    printf '#include "config/Settings.h"\n#include "skin/SkinButton.h"\n' > "$work/tree/src/windows/Logic.h"
-    printf '#include "windows/Logic.h"\n' > "$work/tree/src/app/LauncherApp.h"
-    printf '#include "app/LauncherApp.h"\n' > "$work/tree/src/Main.cpp"
+    printf '#include "base/Log.h"\n' > "$work/tree/src/skin/ButtonLogic.h"
+    printf '#include "platform/ui/Control.h"\n#include "skin/ButtonLogic.h"\n' > "$work/tree/src/skin/ui/SkinButton.h"
+    printf '#include "config/Settings.h"\n#include "skin/ButtonLogic.h"\n' > "$work/tree/src/windows/Logic.h"
+    printf '#include "skin/ui/SkinButton.h"\n#include "windows/Logic.h"\n' > "$work/tree/src/windows/ui/Window.h"
+    printf '#include "windows/Logic.h"\n' > "$work/tree/src/app/Startup.h"
+    printf '#include "windows/ui/Window.h"\n#include "app/Startup.h"\n' > "$work/tree/src/app/ui/LauncherApp.h"
+    printf '#include "app/ui/LauncherApp.h"\n' > "$work/tree/src/Main.cpp"
     printf '#include "config/Settings.h"\n#include "Local.h"\n' > "$work/tree/tools/Tool.cpp"
 }
 
@@ -48,12 +52,19 @@ make_tree
 expect "a tree that follows the table" 0
 
 make_tree
-printf '#include "app/LauncherApp.h"\n' >> "$work/tree/src/config/Settings.h"
-expect "config includes the folder above it" 1 'src/config/Settings.h:2: config/ may not include "app/LauncherApp.h"'
+printf '#include "app/Startup.h"\n' >> "$work/tree/src/config/Settings.h"
+expect "config includes the folder above it" 1 'src/config/Settings.h:2: config/ may not include "app/Startup.h"'
 
 make_tree
-printf '#include "skin/SkinButton.h"\n' >> "$work/tree/src/base/Log.h"
-expect "base includes one of ours" 1 'src/base/Log.h:2: base/ may not include "skin/SkinButton.h"'
+printf '#include "skin/ButtonLogic.h"\n' >> "$work/tree/src/base/Log.h"
+expect "base includes one of ours" 1 'src/base/Log.h:2: base/ may not include "skin/ButtonLogic.h"'
+
+make_tree
+printf '#include "windows/ui/Window.h"\n' >> "$work/tree/src/windows/Logic.h"
+printf '#include "platform/ui/Control.h"\n' >> "$work/tree/src/skin/ButtonLogic.h"
+expect "a core folder includes a window part" 1 \
+    'src/windows/Logic.h:3: windows/ may not include "windows/ui/Window.h"' \
+    'src/skin/ButtonLogic.h:2: skin/ may not include "platform/ui/Control.h"'
 
 make_tree
 printf '#include "platform/ui/Control.h"\n' >> "$work/tree/src/platform/sys/KeyStore.h"
@@ -61,26 +72,26 @@ expect "the system part of platform includes its window part" 1 \
     'src/platform/sys/KeyStore.h:2: platform/sys/ may not include "platform/ui/Control.h"'
 
 make_tree
-printf '#include <gtk/gtk.h>\n' >> "$work/tree/src/skin/SkinButton.h"
+printf '#include <gtk/gtk.h>\n' >> "$work/tree/src/skin/ui/SkinButton.h"
 printf '#  include <X11/Xlib.h>\n' >> "$work/tree/src/windows/Logic.h"
-printf '#include <webkit2/webkit2.h>\n' >> "$work/tree/src/app/LauncherApp.h"
+printf '#include <webkit2/webkit2.h>\n' >> "$work/tree/src/app/ui/LauncherApp.h"
 printf '#include <glib.h>\n' >> "$work/tree/src/config/Settings.h"
 expect "the window toolkit outside platform" 1 \
-    'src/skin/SkinButton.h:2: skin/ includes the window toolkit <gtk/gtk.h>' \
+    'src/skin/ui/SkinButton.h:3: skin/ui/ includes the window toolkit <gtk/gtk.h>' \
     'src/windows/Logic.h:3: windows/ includes the window toolkit <X11/Xlib.h>' \
-    'src/app/LauncherApp.h:2: app/ includes the window toolkit <webkit2/webkit2.h>' \
+    'src/app/ui/LauncherApp.h:3: app/ui/ includes the window toolkit <webkit2/webkit2.h>' \
     'src/config/Settings.h:2: config/ includes the window toolkit <glib.h>'
 
 make_tree
-printf '#include <cairo.h>\n' >> "$work/tree/src/skin/SkinButton.h"
+printf '#include <cairo.h>\n' >> "$work/tree/src/skin/ui/SkinButton.h"
 printf '#include <pango/pangocairo.h>\n' >> "$work/tree/src/windows/Logic.h"
 expect "drawing with cairo or pango outside platform" 1 \
-    'src/skin/SkinButton.h:2: skin/ includes the window toolkit <cairo.h>' \
+    'src/skin/ui/SkinButton.h:3: skin/ui/ includes the window toolkit <cairo.h>' \
     'src/windows/Logic.h:3: windows/ includes the window toolkit <pango/pangocairo.h>'
 
 make_tree
-printf '#include "skin/SkinButton.h"\n' >> "$work/tree/tools/Tool.cpp"
-expect "the tool includes a window folder" 1 'tools/Tool.cpp:3: tools/ may not include "skin/SkinButton.h"'
+printf '#include "skin/ui/SkinButton.h"\n' >> "$work/tree/tools/Tool.cpp"
+expect "the tool includes a window folder" 1 'tools/Tool.cpp:3: tools/ may not include "skin/ui/SkinButton.h"'
 
 make_tree
 mkdir -p "$work/tree/src/extra"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/Geometry.h"
+#include "platform/uitypes/Geometry.h"
 
 namespace platform::flash {
 

@@ -10,7 +10,8 @@ namespace {
 
 // A source pattern for a picture that is released with the scope.
 struct PatternOf {
-    explicit PatternOf(const CImage& picture) : pattern(cairo_pattern_create_for_surface(picture.Surface())) {}
+    explicit PatternOf(const CImage& picture)
+        : pattern(cairo_pattern_create_for_surface(picture.Surface())) {}
     ~PatternOf() { cairo_pattern_destroy(pattern); }
     PatternOf(const PatternOf&) = delete;
     PatternOf& operator=(const PatternOf&) = delete;
@@ -86,7 +87,8 @@ void Canvas::Line(std::initializer_list<Point> points, uint32_t rgb) {
     cairo_restore(m_context);
 }
 
-void Canvas::Disc(double centreX, double centreY, double radius, uint32_t fill, double ringWidth, uint32_t ring) {
+void Canvas::Disc(double centreX, double centreY, double radius, uint32_t fill, double ringWidth,
+                  uint32_t ring) {
     cairo_new_path(m_context);
     cairo_arc(m_context, centreX, centreY, radius, 0, 6.283185307179586);
     SetSourceColour(m_context, fill);

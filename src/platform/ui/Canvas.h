@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/uitypes/Geometry.h"
 
 typedef struct _cairo cairo_t;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Keys.h"
 #include "platform/ui/TopWindow.h"
+#include "platform/uitypes/Geometry.h"
+#include "platform/uitypes/Keys.h"
 
 typedef struct _GtkWidget GtkWidget;
 

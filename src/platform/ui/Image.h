@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/Geometry.h"
+#include "platform/uitypes/Geometry.h"
 
 namespace platform::ui {
 

@@ -4,14 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace platform::ui {
+#include "platform/uitypes/MenuItem.h"
 
-struct MenuItem {
-    int id = 0;
-    std::string text;
-    bool checkable = false;  // shows a check box, ticked when `checked`
-    bool checked = false;
-};
+namespace platform::ui {
 
 // Shows a popup menu at the pointer; when the user chooses an item, `chosen` runs with its id (after
 // the menu has closed). Nothing runs when the menu is dismissed.

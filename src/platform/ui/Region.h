@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/ui/Geometry.h"
+#include "platform/uitypes/Geometry.h"
 
 namespace platform::ui {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/Geometry.h"
+#include "platform/uitypes/Geometry.h"
 
 namespace platform::ui {
 

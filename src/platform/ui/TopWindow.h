@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Geometry.h"
-#include "platform/ui/Keys.h"
+#include "platform/uitypes/Geometry.h"
+#include "platform/uitypes/Keys.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GMainLoop GMainLoop;

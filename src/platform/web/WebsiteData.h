@@ -20,8 +20,9 @@ WebKitWebContext* PageContext();
 WebKitWebContext* NewWebContext(const char* kind);
 
 // Cleans the web cache: removes the cached copies of web resources, on disk and in memory, of the pages
-// and of the Flash controls. Cookies, local storage and the movies' saved data stay. Runs in the
-// background; entries in use may stay; nothing is reported.
+// and of every other context made by NewWebContext that is still alive (the Flash controls'). Cookies,
+// local storage and the movies' saved data stay. Runs in the background; entries in use may stay;
+// nothing is reported.
 void ClearWebsiteData();
 
 }  // namespace platform::web

@@ -63,6 +63,7 @@
 
     let player = null;
     let socketProxy = [];
+    let warming = null;  // the empty movie's load while the player starts ahead of its movie
 
     const newPlayer = () => {
         if (player !== null) {
@@ -125,9 +126,22 @@
             }
         },
         warm() {
-            loadBytes(emptyMovie.buffer.slice(0), 0);
+            warming = (async () => {
+                await loadBytes(emptyMovie.buffer.slice(0), 0);
+                // Playing, the empty movie would still be drawn every frame while it waits for its movie.
+                if (player !== null) {
+                    player.pause();
+                }
+            })();
         },
         async load(serial) {
+            // A player still starting is let finish: a load that replaced it half-way would start the
+            // runtime a second time.
+            if (warming !== null) {
+                const started = warming;
+                warming = null;
+                await started;
+            }
             let data;
             try {
                 const response = await realFetch(ownScheme + "//player/movie/" + serial);

@@ -5,4 +5,5 @@ target_sources(core_unit_tests PRIVATE
     app/DesktopShortcutTest.cpp
     app/BrowserEmulationTest.cpp
     app/RequestRouterTest.cpp
+    app/WarmPlayerTest.cpp
 )

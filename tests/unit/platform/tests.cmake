@@ -3,6 +3,7 @@ target_sources(core_unit_tests PRIVATE
     platform/ShownPixelsTest.cpp
     platform/WebDataFoldersTest.cpp
     platform/MovieReachTest.cpp
+    platform/GeometryTest.cpp
 )
 target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp)
 set_source_files_properties(platform/CollectorPacingTest.cpp PROPERTIES

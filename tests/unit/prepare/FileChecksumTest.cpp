@@ -52,6 +52,15 @@ TEST_F(FileChecksumTest, ExtensionDecidesBetweenCrcSizeAndZero) {
         EXPECT_EQ(prepare::FileChecksum(path, false), c.expected);
         EXPECT_EQ(prepare::BufferChecksum(c.name, reinterpret_cast<const uint8_t*>("123456789"), 9),
                   c.expected);
+        // In pieces of every split, including empty ones, the running checksum comes to the same.
+        const auto* digits = reinterpret_cast<const uint8_t*>("123456789");
+        for (size_t split = 0; split <= 9; ++split) {
+            prepare::CRunningChecksum running(c.name);
+            running.Add(digits, split);
+            running.Add(digits + split, 0);
+            running.Add(digits + split, 9 - split);
+            EXPECT_EQ(running.Result(), c.expected) << "split at " << split;
+        }
     }
 }
 

@@ -65,10 +65,10 @@ TEST(Canvas, PicturesBlendStretchTileAndMask) {
     auto target = Solid(8, 4, 0x00FF00);
     {
         Canvas canvas(*target);
-        canvas.StretchedPicture(*red, {0, 0, 4, 2});                          // 2x2 -> 4x2, smoothed
-        canvas.TiledPicture(*red, {4, 2, 3, 1}, {4, 2});                      // repeated
-        canvas.Picture(*CImage::Create(1, 1), 7, 3, Canvas::Blend::kCopy);    // a transparent pixel copied
-        canvas.Picture(*CImage::Create(1, 1), 6, 0, Canvas::Blend::kOver);    // laid over: nothing changes
+        canvas.StretchedPicture(*red, {0, 0, 4, 2});                        // 2x2 -> 4x2, smoothed
+        canvas.TiledPicture(*red, {4, 2, 3, 1}, {4, 2});                    // repeated
+        canvas.Picture(*CImage::Create(1, 1), 7, 3, Canvas::Blend::kCopy);  // a transparent pixel copied
+        canvas.Picture(*CImage::Create(1, 1), 6, 0, Canvas::Blend::kOver);  // laid over: nothing changes
     }
     EXPECT_EQ(target->PixelAt(2, 1), kOpaque | 0xFF0000);
     EXPECT_EQ(target->PixelAt(4, 1), kOpaque | 0x00FF00);
@@ -79,16 +79,15 @@ TEST(Canvas, PicturesBlendStretchTileAndMask) {
 
     // A colour-keyed mask: its white pixels let the background through, stretched with the picture.
     auto mask = Solid(4, 1, 0xFFFFFF);
-    {
-        Canvas(*mask).Fill({0, 0, 2, 1}, 0x000000);
-    }
+    { Canvas(*mask).Fill({0, 0, 2, 1}, 0x000000); }
     const auto alpha = mask->OpaqueWhereNot(0xFFFFFF);
     ASSERT_TRUE(alpha);
     EXPECT_EQ(alpha->PixelAt(1, 0), kOpaque);
     EXPECT_EQ(alpha->PixelAt(2, 0), 0u);
     auto masked = Solid(8, 1, 0x00FF00);
     {
-        Canvas(*masked).StretchedPicture(*Solid(4, 1, 0xFF0000), {0, 0, 8, 1}, Canvas::Blend::kOver, alpha.get());
+        Canvas(*masked).StretchedPicture(*Solid(4, 1, 0xFF0000), {0, 0, 8, 1}, Canvas::Blend::kOver,
+                                         alpha.get());
     }
     EXPECT_EQ(masked->PixelAt(2, 0), kOpaque | 0xFF0000);
     EXPECT_EQ(masked->PixelAt(5, 0), kOpaque | 0x00FF00);

@@ -2,10 +2,10 @@
 
 #include <cairo.h>
 
-#include "app/PackageImages.h"
+#include "app/ui/PackageImages.h"
 #include "config/LauncherConfig.h"
 #include "platform/ui/Image.h"
-#include "skin/TranslucentDialog.h"
+#include "skin/ui/TranslucentDialog.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -205,6 +205,16 @@ void CCustomServerSocket::PauseUntilWork(int pauseMs) {
     }
 }
 
+bool CCustomServerSocket::AnyClientHasReadyInput() {
+    for (int i = 0; i < m_clients.Count(); ++i) {
+        CCustomServerClientSocket* client = m_clients[i];
+        if (client->IsConnected() && client->HasReadyInput() && client->WantsToReceive()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CCustomServerSocket::DataThreadRoutine() {
     OnThreadStart();
     while (m_dataStopped.load() == 0) {
@@ -218,7 +228,9 @@ void CCustomServerSocket::DataThreadRoutine() {
                 pause = 1;
                 break;
             }
-            if (passes >= kPassesPerCycle) {
+            // A pass only pays when a connection has requests to parse; otherwise the thread waits on
+            // the sockets, which wake it for new requests and for room to send queued replies.
+            if (passes >= kPassesPerCycle || !AnyClientHasReadyInput()) {
                 pause = static_cast<int>(std::min<uint64_t>(kMaxPauseMs, kCyclePeriodMs - spent));
                 break;
             }

@@ -15,9 +15,10 @@
 namespace kolib::inet::socket {
 
 // A listening socket served by two threads: the accept thread makes connection objects, the data thread
-// runs the passes of every connection in cycles of up to five passes per 300 ms. Between cycles the data
-// thread waits on the connections' sockets (and a wake-up from the accept thread) with the pause as its
-// time-out, so a request that arrives during the pause is parsed at once.
+// runs the passes of every connection in cycles of up to five passes per 300 ms; a cycle ends early when
+// no connection holds requests to parse. Between cycles the data thread waits on the connections'
+// sockets (and a wake-up from the accept thread) with the pause as its time-out, so a request that
+// arrives during the pause is parsed at once.
 class CCustomServerSocket : public CCustomWorkSocket {
 public:
     static constexpr int kPassesPerCycle = 5;
@@ -71,6 +72,8 @@ private:
     void DataThreadRoutine();
     // Waits up to `pauseMs` for data on any client socket or a new client.
     void PauseUntilWork(int pauseMs);
+    // A connection holds received requests that the next pass would parse. Data thread.
+    bool AnyClientHasReadyInput();
     void Wake();
     // Waits `ms` or until Stop, whichever comes first.
     void AcceptBackOff(int ms);

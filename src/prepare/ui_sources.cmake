@@ -1,4 +1,0 @@
-# The loading window; the preparation's steps are in sources.cmake.
-target_sources(launcher_ui PRIVATE
-    prepare/UpdateDlg.cpp
-)

@@ -1,0 +1,4 @@
+target_sources(core_unit_tests PRIVATE
+    skin/SkinButtonLogicTest.cpp
+    skin/ProgressModelTest.cpp
+)
