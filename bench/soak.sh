@@ -4,7 +4,7 @@
 # is removed every minute), some names the CDN does not have, and the CDN restarted once half-way. Every
 # 10 s it samples the proportional memory (PSS) of all the client's processes and the client's open
 # descriptors; at the end it prints the memory slope and the descriptors over time, and fails when memory
-# grows faster than 1 MiB per minute or the descriptors grow.
+# grows faster than 1 MiB per minute or the descriptors grow (their lowest count rises).
 # Usage: soak.sh BUILD_DIR [MINUTES]   (default 10 minutes; SOAK_MINUTES works too; SOAK_INTERVAL=0 lets
 # the movie play without asking for files, to tell the player's own cost from the file traffic's)
 set -euo pipefail
@@ -120,8 +120,16 @@ awk -v warm=$((minutes * 12)) '
         line = "soak: descriptors:"
         for (i = 1; i <= NR; i += 6) line = line " " f[i] "@" int(t[i] / 60) "m"
         print line " " f[NR] "@end"
-        grew = f[NR] > f[first]
+        # Downloads and replies in flight hold a few descriptors for a moment, so one sample against
+        # another says nothing; a leak lifts the lowest count. Compare the lowest count of the first
+        # two minutes of the measure with the lowest of its last two.
+        for (i = first; i <= NR; i++) {
+            if (t[i] < t[first] + 120 && (early == "" || f[i] < early)) early = f[i]
+            if (t[i] > t[NR] - 120 && (late == "" || f[i] < late)) late = f[i]
+        }
+        grew = late > early
         if (slope > 1.0) print "soak: FAIL - memory grows by more than 1 MiB a minute"
-        if (grew) print "soak: FAIL - descriptors grew from " f[first] " to " f[NR]
+        printf "soak: fewest descriptors in the first two minutes of the measure %d, in the last two %d\n", early, late
+        if (grew) print "soak: FAIL - descriptors grew from " early " to " late
         exit (slope > 1.0 || grew) ? 1 : 0
     }' "$samples"

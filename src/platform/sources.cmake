@@ -20,4 +20,5 @@ target_sources(launcher_core PRIVATE
     platform/flash/CrossDomainPolicy.cpp
     platform/flash/MovieReach.cpp
     platform/flash/RenderingChoice.cpp
+    platform/flash/CollectorPacing.cpp
 )

@@ -6,3 +6,6 @@ target_sources(core_unit_tests PRIVATE
     platform/RenderingChoiceTest.cpp
     platform/GeometryTest.cpp
 )
+target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp)
+set_source_files_properties(platform/CollectorPacingTest.cpp PROPERTIES
+    COMPILE_DEFINITIONS RUFFLE_DIR="${PROJECT_SOURCE_DIR}/third_party/ruffle/node_modules/@ruffle-rs/ruffle")

@@ -3,10 +3,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/Log.h"
+#include "platform/flash/CollectorPacing.h"
 #include "platform/flash/ui/EmbeddedFiles.h"
 #include "platform/flash/ui/FlashView.h"
 #include "platform/flash/ui/HttpBridge.h"
@@ -30,11 +33,9 @@ const char* ContentTypeOf(std::string_view name) {
 }
 
 // Answers `request` with `bytes` (taken over) and a status.
-void Answer(WebKitURISchemeRequest* request, GBytes* bytes, const char* contentType, int status = 200,
-            const char* reason = "OK") {
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+void Answer(WebKitURISchemeRequest* request, GInputStream* stream, size_t size, const char* contentType,
+            int status = 200, const char* reason = "OK") {
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
     webkit_uri_scheme_response_set_content_type(response, contentType);
     // The WebAssembly loader wants its type among the HTTP headers, not only as the content type.
@@ -45,7 +46,41 @@ void Answer(WebKitURISchemeRequest* request, GBytes* bytes, const char* contentT
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
+}
+
+void Answer(WebKitURISchemeRequest* request, GBytes* bytes, const char* contentType, int status = 200,
+            const char* reason = "OK") {
+    Answer(request, g_memory_input_stream_new_from_bytes(bytes), g_bytes_get_size(bytes), contentType, status,
+           reason);
     g_bytes_unref(bytes);
+}
+
+// Ruffle's WebAssembly build with its collector's pacing replaced (see CollectorPacing), served from
+// the program's own bytes and the few replaced ones without a copy. A build without the expected
+// record is served as it is.
+void AnswerPlayerBuild(WebKitURISchemeRequest* request, const EmbeddedFile& file) {
+    static std::map<const uint8_t*, std::optional<CollectorPacing::Patch>> patches;
+    auto known = patches.find(file.data);
+    if (known == patches.end()) {
+        known = patches.emplace(file.data, CollectorPacing::Find(file.data, file.size)).first;
+        if (!known->second) {
+            kolib::Log(kolib::kLogWarning, "flash: the player build has no collector pacing to adjust");
+        }
+    }
+    if (!known->second) {
+        Answer(request, g_bytes_new_static(file.data, file.size), "application/wasm");
+        return;
+    }
+    const CollectorPacing::Patch& patch = *known->second;
+    GInputStream* stream = g_memory_input_stream_new();
+    auto* pieces = G_MEMORY_INPUT_STREAM(stream);
+    const size_t after = patch.offset + patch.bytes.size();
+    g_memory_input_stream_add_data(pieces, file.data, static_cast<gssize>(patch.offset), nullptr);
+    g_memory_input_stream_add_data(pieces, patch.bytes.data(), static_cast<gssize>(patch.bytes.size()),
+                                   nullptr);
+    g_memory_input_stream_add_data(pieces, file.data + after, static_cast<gssize>(file.size - after),
+                                   nullptr);
+    Answer(request, stream, file.size, "application/wasm");
 }
 
 void AnswerNotFound(WebKitURISchemeRequest* request) {
@@ -130,6 +165,10 @@ void CFlashEngine::Serve(WebKitURISchemeRequest* request) {
     }
     EmbeddedFile file;
     if (path.size() > 1 && FindEmbeddedFile(path.substr(1), file)) {
+        if (path.ends_with(".wasm")) {
+            AnswerPlayerBuild(request, file);
+            return;
+        }
         Answer(request, g_bytes_new_static(file.data, file.size), ContentTypeOf(path));
         return;
     }
