@@ -2,6 +2,7 @@
 // lenient invoke reader, the "JsCallClient" request parser, the command codes and the command decision.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!values) {
         return 0;
     }
-    if (text.size() >= embed::kMaxMovieRequestBytes || values->size() > embed::kMaxMovieArguments) {
+    // The request is read as a C string: its length is up to the first zero byte.
+    if (std::strlen(text.c_str()) >= embed::kMaxMovieRequestBytes ||
+        values->size() > embed::kMaxMovieArguments) {
         __builtin_trap();
     }
     for (const std::string& value : *values) {
