@@ -170,8 +170,8 @@ bool CCurlHttpClient::Start() {
         return false;
     }
     m_stopped.store(false);
+    m_writer.Start();
     m_worker = std::thread(&CCurlHttpClient::WorkerMain, this);
-    m_writer = std::thread(&CCurlHttpClient::WriterMain, this);
     return true;
 }
 
@@ -195,14 +195,6 @@ void CCurlHttpClient::WakeWorker() {
     m_workerWake.notify_one();
 }
 
-void CCurlHttpClient::WakeWriter() {
-    {
-        std::lock_guard<std::mutex> guard(m_wakeMutex);
-        m_writerSignal = true;
-    }
-    m_writerWake.notify_one();
-}
-
 void CCurlHttpClient::DispatchCompleted() {
     if (m_stopped.load()) {
         return;
@@ -222,20 +214,14 @@ void CCurlHttpClient::DispatchCompleted() {
             response->request->callback(response->request->userData, response.get());
         }
     }
-    bool forWriter = false;
-    {
-        kolib::sync::lock::CLockGuard guard(m_writerLock);
-        for (auto& response : batch) {
-            if (response->ok && response->request->saveToFile) {
-                m_writerQueue.push_back(std::move(response));
-                forWriter = true;
-            }
+    std::vector<std::unique_ptr<CCurlHttpResponse>> toWrite;
+    for (auto& response : batch) {
+        if (response->ok && response->request->saveToFile) {
+            toWrite.push_back(std::move(response));
         }
     }
     batch.clear();
-    if (forWriter) {
-        WakeWriter();
-    }
+    m_writer.Add(std::move(toWrite));
     const uint64_t spent = kolib::GetTickMs() - start;
     if (spent > 1) {
         kolib::Log(kolib::kLogInfo, "time response=%d", static_cast<int>(spent));
@@ -243,17 +229,15 @@ void CCurlHttpClient::DispatchCompleted() {
 }
 
 void CCurlHttpClient::Stop() {
-    if (m_stopped.exchange(true) && !m_worker.joinable() && !m_writer.joinable()) {
+    if (m_stopped.exchange(true) && !m_worker.joinable()) {
+        m_writer.Stop();
         return;
     }
     WakeWorker();
-    WakeWriter();
     if (m_multi != nullptr) {
         curl_multi_wakeup(Multi(m_multi));
     }
-    if (m_writer.joinable()) {
-        m_writer.join();
-    }
+    m_writer.Stop();
     if (m_worker.joinable()) {
         m_worker.join();
     }
@@ -264,10 +248,6 @@ void CCurlHttpClient::Stop() {
     {
         kolib::sync::lock::CLockGuard guard(m_answerLock);
         m_answers.clear();
-    }
-    {
-        kolib::sync::lock::CLockGuard guard(m_writerLock);
-        m_writerQueue.clear();
     }
 }
 
@@ -464,59 +444,6 @@ void CCurlHttpClient::RunBatch(std::vector<std::unique_ptr<CCurlHttpRequest>>& b
             continue;
         }
         done.push_back(std::move(response));
-    }
-}
-
-void CCurlHttpClient::WriterMain() {
-    std::vector<std::unique_ptr<CCurlHttpResponse>> batch;
-    while (!m_stopped.load()) {
-        {
-            kolib::sync::lock::CLockGuard guard(m_writerLock);
-            batch.swap(m_writerQueue);
-        }
-        if (batch.empty()) {
-            std::unique_lock<std::mutex> lock(m_wakeMutex);
-            m_writerWake.wait_for(lock, std::chrono::seconds(5),
-                                  [this] { return m_writerSignal || m_stopped.load(); });
-            m_writerSignal = false;
-            continue;
-        }
-        for (auto& response : batch) {
-            WriteBody(*response);
-            response.reset();
-        }
-        batch.clear();
-    }
-}
-
-void CCurlHttpClient::WriteBody(CCurlHttpResponse& response) {
-    const CCurlHttpRequest& request = *response.request;
-    const std::string& path = request.localPath;
-    if (path.empty()) {
-        return;
-    }
-    std::string root = request.fileRoot;
-    std::string relative = path;
-    if (root.empty()) {
-        root = kolib::file::GetDirectoryPart(path);
-        relative = path.substr(root.size());
-        if (root.empty() && path.front() == '/') {
-            root = "/";
-        }
-        while (!relative.empty() && relative.front() == '/') {
-            relative.erase(0, 1);
-        }
-        if (!root.empty() && !kolib::file::FileExists(root) && !kolib::file::CreateDirectoryTree(root)) {
-            kolib::LogError(errno, "CCurlHttpClient: cannot create the directories of %s", path.c_str());
-        }
-    }
-    if (request.encodeForFile != nullptr) {
-        request.encodeForFile(response.body);
-    }
-    // Written beside the target and renamed over it, so a reader never sees half a file.
-    const kolib::file::CBeneathDirectory directory(root);
-    if (!directory.ReplaceFile(relative, response.body.data(), response.body.size())) {
-        kolib::LogError(errno, "CCurlHttpClient: cannot write %s", path.c_str());
     }
 }
 

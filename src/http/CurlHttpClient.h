@@ -11,13 +11,14 @@
 #include "base/sync/CSLock.h"
 #include "http/CurlHttpRequest.h"
 #include "http/CurlHttpResponse.h"
+#include "http/ResponseFileWriter.h"
 
 namespace http {
 
 // The asynchronous HTTP client: a worker thread runs transfers in batches of up to ten on reused libcurl
 // handles that share one DNS cache, a completion dispatch hands the answers to their callbacks on the
 // thread that calls it, and a writer thread stores the bodies of good answers marked save-to-file, with
-// the head scramble of the resource cache applied. Bodies are never interpreted.
+// the head scramble of the resource cache applied (ResponseFileWriter). Bodies are never interpreted.
 //
 // Threads: AddRequest and DispatchCompleted may be called from any thread, but DispatchCompleted from one
 // thread at a time. The request, answer and writer queues each have their own lock and no code holds two.
@@ -73,13 +74,10 @@ private:
     bool Initialise();
 
     void WorkerMain();
-    void WriterMain();
     void RunBatch(std::vector<std::unique_ptr<CCurlHttpRequest>>& batch,
                   std::vector<std::unique_ptr<CCurlHttpResponse>>& done);
     bool SetUpHandle(Slot& slot, CCurlHttpResponse& response);
-    void WriteBody(CCurlHttpResponse& response);
     void WakeWorker();
-    void WakeWriter();
 
     // Process-wide libcurl state of this client.
     std::vector<Slot> m_slots;
@@ -90,22 +88,18 @@ private:
     std::deque<std::unique_ptr<CCurlHttpRequest>> m_requests;
     kolib::sync::lock::CCSLock m_answerLock;
     std::vector<std::unique_ptr<CCurlHttpResponse>> m_answers;
-    kolib::sync::lock::CCSLock m_writerLock;
-    std::vector<std::unique_ptr<CCurlHttpResponse>> m_writerQueue;
 
     std::atomic<long> m_stallSeconds{kStallTimeoutSeconds};
     std::atomic<bool> m_stopped{true};
     std::atomic<bool> m_started{false};
 
-    // Wake-ups: the worker's idle wait and the writer's wait end early when work arrives or on Stop.
+    // Wake-up: the worker's idle wait ends early when work arrives or on Stop.
     std::mutex m_wakeMutex;
     std::condition_variable m_workerWake;
-    std::condition_variable m_writerWake;
     bool m_workerSignal = false;
-    bool m_writerSignal = false;
 
     std::thread m_worker;
-    std::thread m_writer;
+    ResponseFileWriter m_writer;
 };
 
 }  // namespace http

@@ -1,4 +1,5 @@
 target_sources(launcher_core PRIVATE
     http/CurlHttpClient.cpp
+    http/ResponseFileWriter.cpp
     http/PageFetch.cpp
 )
