@@ -20,7 +20,9 @@ using HttpProgressFunction = int (*)(void* userData, int64_t downloadTotal, int6
 // after the callback has seen the body as it came, so it must not touch anything but `body`.
 using BodyFileEncoder = void (*)(std::vector<uint8_t>& body);
 
-enum HttpMethod : int { kHttpGet = 0, kHttpPost = 1 };
+// How a request is sent. A request made without choosing is kHttpUnset, which the worker refuses
+// (answered at once, not ok): nothing runs on what a reused handle kept from an earlier request.
+enum HttpMethod : int { kHttpGet = 0, kHttpPost = 1, kHttpUnset = 2 };
 
 // One transfer to make. The caller fills it and hands it to CCurlHttpClient::AddRequest, which owns it
 // from then on and deletes it together with its answer.
@@ -28,9 +30,9 @@ class CCurlHttpRequest {
 public:
     virtual ~CCurlHttpRequest() = default;
 
-    bool deliverOnWorker = false;  // call the callback on the worker thread right after the transfer
-    bool saveToFile = true;        // after the callback, write a good body to localPath
-    int method = 2;                // kHttpGet or kHttpPost; anything else is answered at once, not ok
+    bool deliverOnWorker = false;    // call the callback on the worker thread right after the transfer
+    bool saveToFile = true;          // after the callback, write a good body to localPath
+    HttpMethod method = kHttpUnset;  // kHttpGet or kHttpPost; anything else is answered at once, not ok
     std::string url;
     std::vector<uint8_t> postData;
     void* userData = nullptr;

@@ -321,7 +321,7 @@ TEST_F(HttpClientFaultTest, FaultsGiveBadAnswersWithTheirStatusAndText) {
         SCOPED_TRACE(c.label);
         CTempDir cache;
         auto request = Get(c.url, 0, cache / "saved");
-        request->method = c.method;
+        request->method = static_cast<http::HttpMethod>(c.method);
         const size_t before = m_collector.Count();
         Add(std::move(request));
         ASSERT_TRUE(DispatchUntil(before + 1));

@@ -19,8 +19,8 @@ namespace {
 using http::CCurlHttpRequest;
 using http::CCurlHttpResponse;
 
-std::unique_ptr<CCurlHttpResponse> Answer(const std::string& root, const std::string& path, const std::string& body,
-                                          http::BodyFileEncoder encoder = nullptr) {
+std::unique_ptr<CCurlHttpResponse> Answer(const std::string& root, const std::string& path,
+                                          const std::string& body, http::BodyFileEncoder encoder = nullptr) {
     auto request = std::make_unique<CCurlHttpRequest>();
     request->fileRoot = root;
     request->localPath = path;
@@ -77,7 +77,7 @@ TEST(ResponseFileWriter, NothingIsWrittenThroughALinkOrAfterStop) {
     answers.push_back(Answer(cache.Path(), "marker.txt", "done"));
     writer.Add(std::move(answers));
     ASSERT_TRUE(WaitForFile(cache / "marker.txt", "done"));
-    struct stat info{};
+    struct stat info {};
     EXPECT_NE(::stat((outside / "escape.png").c_str(), &info), 0);
 
     writer.Stop();
