@@ -31,6 +31,8 @@ public:
     // A connection that has not shaken hands within the idle time is closed: it only holds a descriptor.
     void OnIdle() override;
 
+    // The protocol's hooks, all called by the server's data thread while it parses: a whole frame after
+    // the handshake; whether four handshake bytes are this protocol's; the handshake has been accepted.
     virtual void HandlePacket(uint8_t command, CPacketReader& reader) = 0;
     virtual bool CheckMagic(uint32_t value) = 0;
     virtual void OnHandshake() {}

@@ -10,8 +10,9 @@ public:
     static constexpr uint64_t kIdleAfterMs = 30000;
 
     // Called at the end of a pass when the connection is connected, the idle check is on and nothing has
-    // moved for the idle time (kIdleAfterMs unless the server sets another).
+    // moved for the idle time (kIdleAfterMs unless the server sets another). The server's data thread.
     virtual void OnIdle() {}
+    // One pass of the connection, then the idle check. The server's data thread.
     void RunCycle() override;
 
     void SetIdleCheck(bool enabled) { m_idleCheck = enabled; }

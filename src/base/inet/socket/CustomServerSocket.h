@@ -35,15 +35,26 @@ public:
     CCustomServerSocket();
     ~CCustomServerSocket() override;
 
+    // The hooks, each with the thread that calls it.
+    // A connection object for an accepted socket; null refuses it. Accept thread.
     virtual CCustomServerClientSocket* CreateClient(int socket, const sockaddr_in& peer) = 0;
+    // Deletes a connection: the accept thread for one refused after OnClientAccepted, the data thread
+    // for a closed one, the thread that calls Stop or the destructor for those left at the end.
     virtual void DestroyClient(CCustomServerClientSocket* client) { delete client; }
+    // First and last thing the data thread does.
     virtual void OnThreadStart() {}
     virtual void OnThreadStop() {}
+    // A connection made by CreateClient, before the data thread sees it. Accept thread.
     virtual void OnClientAccepted(CCustomServerClientSocket* /*client*/) {}
+    // After binding and listening, before either thread starts; false stops Start. Caller of Start.
     virtual bool BeforeStartThreads() { return true; }
+    // Both threads have ended. Caller of Stop.
     virtual void OnStopped() {}
+    // One pass over every connection; closed ones are destroyed. Data thread.
     virtual void CheckClients();
+    // Destroys every connection. Data thread at its end; the destructor's thread after both threads.
     virtual void CloseAllClients();
+    // A pass of the server itself, then CheckClients. Data thread.
     void RunCycle() override;
 
     void SetName(const std::string& name) { m_name = name.substr(0, 255); }

@@ -25,6 +25,8 @@ public:
     CCustomSocket& operator=(const CCustomSocket&) = delete;
     virtual ~CCustomSocket();
 
+    // The notifications run on the thread whose call noticed the change (for a server's connections, its
+    // data thread; for a server's accept, the accept thread).
     virtual void OnConnected() {}
     virtual void OnDisconnected() {}
     virtual void OnError(int /*errorCode*/) {}

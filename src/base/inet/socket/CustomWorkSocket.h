@@ -41,10 +41,14 @@ public:
 
     void NotifyDisconnected() override;
 
+    // The hooks below run on the thread that runs the connection's passes (a server's data thread).
     // Parses the processing buffer; the base discards it.
     virtual void ProcessData(ReceiveBuffer& buffer);
+    // A message posted by PostInternalMessage, in the pass after it was posted.
     virtual void HandleInternalMessage(uint32_t message, const uint32_t (&params)[8]);
+    // Once in every pass, after the received data and the messages.
     virtual void OnPeriodic() {}
+    // One pass: receive, parse, messages, the periodic hook, send.
     virtual void RunCycle();
 
     // Queues a message for the next pass; any thread.
