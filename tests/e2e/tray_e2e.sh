@@ -110,6 +110,12 @@ minimised() {
     return 1
 }
 # The game window is maximised over the work area (1280x994 from y = 30): the boss key's centre.
+# The window is laid out (maximised, its title-bar buttons in place) once the movie has had its first
+# call; a loaded machine can show the window well before that, and a click then finds no button.
+game_ready() {
+    wait_log "movie command" 90 || true
+    sleep 1
+}
 boss_key() { xdotool mousemove $((1280 - 54 + 11)) $((30 + 4 + 11)) sleep 0.2 click 1; }
 quiet_stderr() { ! grep -E "Gtk-CRITICAL|Gtk-WARNING|GLib-GIO-CRITICAL|GLib-CRITICAL" "$log.out"; }
 
@@ -117,8 +123,7 @@ quiet_stderr() { ! grep -E "Gtk-CRITICAL|Gtk-WARNING|GLib-GIO-CRITICAL|GLib-CRIT
 start_watcher
 start_client game "$work/sni.log"
 check "game window shown" wait_shown 300
-wait_log "movie command" 90 || true
-sleep 1
+game_ready
 shot 01-game.png
 boss_key
 check "boss key hides the game window" wait_hidden
@@ -165,7 +170,7 @@ stop_client
 start_watcher --no-host
 start_client game "$work/no-host.log"
 check "game window shown (watcher without host)" wait_shown 300
-sleep 1
+game_ready
 boss_key
 # (Where the host's answer comes after the key, the window hides first and comes back minimised.)
 check "no host: the boss key minimises" \
@@ -180,7 +185,7 @@ stop_watcher
 start_watcher --never-answer
 start_client game "$work/hung.log"
 check "game window shown (hung host)" wait_shown 300
-sleep 1
+game_ready
 boss_key
 check "hung host: the boss key hides at first" wait_hidden
 check "hung host: then the window comes back minimised" \
@@ -192,7 +197,7 @@ stop_watcher
 # --- 4. no watcher and no X11 tray ---------------------------------------------------------------------------
 start_client game "$work/no-tray.log"
 check "game window shown (no tray)" wait_shown 300
-sleep 1
+game_ready
 boss_key
 check "tray chosen: X11 (no watcher)" wait_log "tray: X11 tray icon (no status notifier watcher)" 5
 check "no tray: the boss key minimises" wait_log "no tray shows the icon; minimising instead of hiding" 10
