@@ -44,8 +44,7 @@ LAUNCHER_LOG="$log" "$client" >"$log.out" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
 wait_log "first page complete" 60 || { say "the launcher page never completed"; exit 1; }
-# "Play now" in the centred launcher's web area.
-xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.2 click 1
+play_now
 wait_log "movie command 5 | transfer \(done\|failed\)" 60 || {
     say "the bench movie did not finish"
     tail "$log"

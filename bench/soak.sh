@@ -16,6 +16,7 @@ tool_bin="$build/tools/launcher-tool"
 shots="$build/soak"
 mkdir -p "$shots"
 source "$(dirname "$0")/../tests/e2e/e2e_lib.sh"
+source "$(dirname "$0")/client_memory.sh"
 
 # --- the deployment: the demo site, a CDN of 400 files of 1-64 KB, eight of them lost ---------------------
 start_desktop
@@ -42,40 +43,10 @@ LAUNCHER_LOG="$log" "$client" >"$log.out" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
 wait_log "first page complete" 60 || { say "the launcher page never completed"; exit 1; }
-# "Play now" in the centred launcher's web area.
-xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.2 click 1
+play_now
 wait_log "movie command 5 | soak started" 120 || { say "the soak movie never started"; tail "$log"; exit 1; }
 say "soak for $minutes minutes"
 
-# The client's processes: the program and every process it started (the web engine's).
-client_processes() {
-    local all queue pid
-    all="$(ps -e -o pid=,ppid=)"
-    queue=("$client_pid")
-    while [ ${#queue[@]} -gt 0 ]; do
-        pid="${queue[0]}"
-        queue=("${queue[@]:1}")
-        echo "$pid"
-        queue+=($(awk -v p="$pid" '$2 == p {print $1}' <<<"$all"))
-    done
-}
-# PSS in KiB: all the client's processes, then the program itself, the web engine's page processes and
-# its network process.
-pss_kib() {
-    local total=0 ui=0 web=0 net=0 pid value name
-    for pid in $(client_processes); do
-        value="$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)"
-        value=${value:-0}
-        name="$(cat "/proc/$pid/comm" 2>/dev/null || true)"
-        total=$((total + value))
-        case "$name" in
-            WebKitWebProces*) web=$((web + value)) ;;
-            WebKitNetworkPr*) net=$((net + value)) ;;
-            *) [ "$pid" = "$client_pid" ] && ui=$((ui + value)) ;;
-        esac
-    done
-    echo "$total $ui $web $net"
-}
 descriptors() { ls "/proc/$client_pid/fd" 2>/dev/null | wc -l; }
 
 samples="$work/samples.txt"
@@ -87,7 +58,7 @@ last_trim=$start
 while [ "$(date +%s)" -lt "$end" ]; do
     kill -0 "$client_pid" 2>/dev/null || { say "the client ended during the soak"; exit 1; }
     now=$(date +%s)
-    read -r total ui web net <<<"$(pss_kib)"
+    read -r total ui web net _ <<<"$(client_memory_kib "$client_pid")"
     printf '%d %d %d %d %d %d\n' $((now - start)) "$total" "$(descriptors)" "$ui" "$web" "$net" >>"$samples"
     # Every minute a third of the cached files go: the next asks for them are CDN downloads again.
     if [ $((now - last_trim)) -ge 60 ]; then

@@ -36,8 +36,7 @@ source "$(dirname "$0")/client_memory.sh"
 start_desktop
 deploy_demo "$launcher_bin" "$tool_bin" "$movie" "$demo/game/resources"
 
-# "Play now" in the centred launcher's web area; the demo game's Quit button in the maximised game window.
-play_now() { xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.1 click 1; }
+# The demo game's Quit button in the maximised game window.
 quit_game() { xdotool mousemove $((674 * 16 / 10)) $((30 + 261 * 16 / 10)) sleep 0.1 click 1; }
 # The time (seconds since the epoch, with milliseconds) of the first log line matching $1.
 log_time() { grep -m1 -- "$1" "$log" | awk '{print $2}'; }
@@ -56,7 +55,7 @@ play_once() {
     sleep "$wait_page"
     # A click that came before the page could take it (a loaded machine draws late) is made again.
     for _ in 1 2 3; do
-        play_now
+        play_now 0.1
         wait_log "launcher: game link" 5 && break
     done
     wait_log "game window: movie command" 60 || { say "$name: the movie never called"; tail -5 "$log"; return 1; }

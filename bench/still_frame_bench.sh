@@ -34,6 +34,7 @@ shots="$build/bench-still-frame"
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 source "$e2e/e2e_lib.sh"
+source "$(dirname "$0")/client_memory.sh"
 watcher_py=(/usr/bin/python3 "$e2e/sni_watcher.py")
 seconds="${STILL_FRAME_SECONDS:-5}"
 rounds="${STILL_FRAME_ROUNDS:-1}"
@@ -53,8 +54,6 @@ watcher_log="$work/watcher.log"
 pids+=($!)
 for _ in $(seq 50); do grep -q ready "$watcher_log" 2>/dev/null && break; sleep 0.1; done
 
-# "Play now" in the centred launcher's web area.
-play_now() { xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.2 click 1; }
 game_window() { xdotool search --onlyvisible --name '^Demo Game$' 2>/dev/null | head -1; }
 any_game_window() { xdotool search --name '^Demo Game$' 2>/dev/null | tail -1; }
 wait_for() {  # wait_for SECONDS COMMAND...
@@ -69,18 +68,6 @@ iconic() { xprop -id "$(any_game_window)" _NET_WM_STATE 2>/dev/null | grep -q _N
 # The boss key sits 106 pixels left of the maximised game window's right edge, 4 below its top.
 boss_key() { xdotool mousemove $((1280 - 106 + 11)) $((4 + 11)) sleep 0.2 click 1 mousemove 640 1020; }
 
-# The client's processes: the program and every process it started (the web engine's).
-client_processes() {
-    local all queue pid
-    all="$(ps -e -o pid=,ppid=)"
-    queue=("$client_pid")
-    while [ ${#queue[@]} -gt 0 ]; do
-        pid="${queue[0]}"
-        queue=("${queue[@]:1}")
-        echo "$pid"
-        queue+=($(awk -v p="$pid" '$2 == p {print $1}' <<<"$all"))
-    done
-}
 # "KIND TICKS" for each process: user and system time, in clock ticks.
 cpu_ticks() {
     local pid kind
@@ -97,7 +84,7 @@ cpu_ticks() {
 # Samples the client for $seconds; prints "TOTAL UI WEB NET" in per cent of one core.
 sample_cpu() {
     local processes before after start end
-    processes=($(client_processes))
+    processes=($(client_processes "$client_pid"))
     before="$(cpu_ticks "${processes[@]}")"
     start=$(date +%s.%N)
     sleep "$seconds"

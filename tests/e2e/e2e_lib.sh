@@ -112,6 +112,10 @@ CONF
     say "nginx on 127.0.0.1:$port"
 }
 
+# Clicks "Play now" in the demo launcher's web area (the 640x440 launcher lies centred on the 1280x1024
+# screen), PAUSE seconds (default 0.2) after the pointer arrives.
+play_now() { xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep "${1:-0.2}" click 1; }
+
 # The demo operator's deployment on loopback, as the flow tests and the soak use it: the demo site and a
 # CDN built from RESOURCES and MOVIE (the game frame), served by nginx on $port; the file service's port
 # $file_port; the demo package packed onto LAUNCHER as $client. Sets site, file_port, pkg and client.

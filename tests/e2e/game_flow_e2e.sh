@@ -18,8 +18,6 @@ source "$(dirname "$0")/e2e_lib.sh"
 start_desktop
 deploy_demo "$launcher_bin" "$tool_bin" "$movie" "$demo/game/resources"
 
-# The launcher (640x440) lies centred on the 1280x1024 screen; "Play now" is in its web area.
-play_now() { xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.2 click 1; }
 # The demo game's Quit button: the maximised movie area is 1280x994 from y 30, the stage scaled by 1.6.
 quit_game() { xdotool mousemove $((674 * 16 / 10)) $((30 + 261 * 16 / 10)) sleep 0.2 click 1; }
 run() {  # run NAME: starts the client with the log $work/NAME.log

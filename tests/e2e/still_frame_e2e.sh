@@ -53,7 +53,7 @@ LAUNCHER_LOG="$log" "$client" >"$log.out" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
 check "launcher page shown" wait_log "first page complete" 60
-xdotool mousemove $((320 + 20 + 70)) $((292 + 56 + 78)) sleep 0.2 click 1
+play_now
 check "the probe reaches the file service" wait_log "movie command 5 | connected" 120
 check "the probe runs" wait_ticks_above 2 20
 if compgen -G "/dev/dri/renderD*" >/dev/null; then
