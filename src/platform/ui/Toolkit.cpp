@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "platform/flash/RenderingChoice.h"
+#include "platform/flash/ScriptEngineTuning.h"
 #include "platform/ui/Image.h"
 
 namespace platform::ui {
@@ -27,6 +28,12 @@ bool InitToolkit(int* argc, char*** argv) {
     if (!platform::flash::ChooseRendering(platform::flash::ReadRenderingFacts()).acceleratedCompositing &&
         g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") == nullptr) {
         g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+    }
+    // The web processes read their script engine's settings from the environment they start with.
+    for (const auto& setting : platform::flash::PlayerStartSettings(g_getenv)) {
+        g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
+        kolib::Log(kolib::kLogInfo, "web engine: %s=%s for the player's start", setting.name.c_str(),
+                   setting.value.c_str());
     }
     if (gtk_init_check(argc, argv) == FALSE) {
         return false;
