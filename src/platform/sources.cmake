@@ -22,4 +22,5 @@ target_sources(launcher_core PRIVATE
     platform/flash/RenderingChoice.cpp
     platform/flash/CollectorPacing.cpp
     platform/flash/ScriptEngineTuning.cpp
+    platform/flash/MovieHandOver.cpp
 )
