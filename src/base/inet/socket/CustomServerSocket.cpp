@@ -36,27 +36,27 @@ CCustomServerSocket::~CCustomServerSocket() {
     }
 }
 
-bool CCustomServerSocket::Start() {
+SocketResult CCustomServerSocket::Start() {
     int expected = 1;
     if (!m_acceptStopped.compare_exchange_strong(expected, 0)) {
-        return true;
+        return SocketResult::Done();
     }
     int socket = kInvalidSocket;
-    if (const int error = CreateSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, socket)) {
-        LogError(error, "创建%s服务套接字失败", m_name.c_str());
-        return false;
+    if (const SocketResult created = CreateSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, socket); !created) {
+        LogError(created.Error(), "创建%s服务套接字失败", m_name.c_str());
+        return created;
     }
     SetSocket(socket);
-    if (const int error = BindHost(m_host, m_port)) {
-        LogError(error, "绑定%s服务器套接字到%s:%d失败", m_name.c_str(), m_host.c_str(), m_port);
-        return false;
+    if (const SocketResult bound = BindHost(m_host, m_port); !bound) {
+        LogError(bound.Error(), "绑定%s服务器套接字到%s:%d失败", m_name.c_str(), m_host.c_str(), m_port);
+        return bound;
     }
-    if (const int error = Listen(kListenBacklog)) {
-        LogError(error, "无法在%s:%d端口监听%s服务", m_host.c_str(), m_port, m_name.c_str());
-        return false;
+    if (const SocketResult listening = Listen(kListenBacklog); !listening) {
+        LogError(listening.Error(), "无法在%s:%d端口监听%s服务", m_host.c_str(), m_port, m_name.c_str());
+        return listening;
     }
     if (!BeforeStartThreads()) {
-        return false;
+        return SocketResult::Failed(ECANCELED);
     }
     m_dataStopped = 0;
     try {
@@ -64,15 +64,15 @@ bool CCustomServerSocket::Start() {
     } catch (const std::system_error& error) {
         LogError(error.code().value(), "创建%s服务器连接接受线程失败", m_name.c_str());
         m_dataStopped = 1;
-        return false;
+        return SocketResult::Failed(error.code().value());
     }
     try {
         m_dataThread = std::thread(&CCustomServerSocket::DataThreadRoutine, this);
     } catch (const std::system_error& error) {
         LogError(error.code().value(), "创建%s服务器数据处理线程失败", m_name.c_str());
-        return false;
+        return SocketResult::Failed(error.code().value());
     }
-    return true;
+    return SocketResult::Done();
 }
 
 void CCustomServerSocket::Stop() {
@@ -114,21 +114,22 @@ void CCustomServerSocket::AcceptThreadRoutine() {
     while (m_acceptStopped.load() == 0) {
         int accepted = kInvalidSocket;
         sockaddr_in peer{};
-        const int result = AcceptWait(kAcceptWaitMs, accepted, peer);
+        const SocketResult result = AcceptWait(kAcceptWaitMs, accepted, peer);
         if (m_acceptStopped.load() != 0) {
             if (accepted != kInvalidSocket) {
                 close(accepted);
             }
             break;
         }
-        if (result == kWouldBlock) {
+        if (result.IsWouldBlock()) {
             continue;
         }
-        if (result != 0) {
+        if (!result) {
             // An accept error passes (descriptors or memory run short for a while): the service goes on
             // after a pause that grows while the error lasts, so a pending connection is no busy loop.
-            LogError(result, "CCustomServerSocket::ServerSocketAcceptThreadRoutine错误");
-            if (result == EMFILE || result == ENFILE || result == ENOBUFS || result == ENOMEM) {
+            const int error = result.Error();
+            LogError(error, "CCustomServerSocket::ServerSocketAcceptThreadRoutine错误");
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 m_descriptorsShort = true;
                 Wake();
             }
@@ -146,16 +147,16 @@ void CCustomServerSocket::AcceptThreadRoutine() {
             close(accepted);
             continue;
         }
-        if (const int error = client->SetBlocking(false)) {
-            LogError(error, "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
+        if (const SocketResult made = client->SetBlocking(false); !made) {
+            LogError(made.Error(), "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
             delete client;
             continue;
         }
-        if (const int error = client->SetReceiveBufferSize(kClientBufferSize)) {
-            LogError(error, "无法将%s套接字接受的连接调整接受缓冲区大小", m_name.c_str());
+        if (const SocketResult sized = client->SetReceiveBufferSize(kClientBufferSize); !sized) {
+            LogError(sized.Error(), "无法将%s套接字接受的连接调整接受缓冲区大小", m_name.c_str());
         }
-        if (const int error = client->SetSendBufferSize(kClientBufferSize)) {
-            LogError(error, "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
+        if (const SocketResult sized = client->SetSendBufferSize(kClientBufferSize); !sized) {
+            LogError(sized.Error(), "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
         }
         // Replies go out whole as soon as they are queued: without this, the tail of each reply waits for
         // the peer's delayed acknowledgement (up to 40 ms on Linux) before it is sent.

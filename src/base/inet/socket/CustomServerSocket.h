@@ -65,9 +65,9 @@ public:
     const std::string& GetName() const { return m_name; }
     int GetPort() const { return m_port; }
 
-    // Binds, listens and starts both threads; false (logged) when any step fails. Call Stop afterwards
-    // in either case.
-    bool Start();
+    // Binds, listens and starts both threads: Done, or Failed (logged) with the code of the step that
+    // failed (ECANCELED when BeforeStartThreads refused). Call Stop afterwards in either case.
+    SocketResult Start();
     // Ends both threads and closes the listening socket. Derived servers call it in their destructor,
     // before their own members go: the data thread calls their overrides until it ends.
     void Stop();
