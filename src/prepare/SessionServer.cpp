@@ -61,20 +61,11 @@ kolib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClient(int
 }
 
 void CSessionServer::CheckClients() {
-    auto& clients = Clients();
-    clients.Flush();
     const uint64_t now = kolib::GetTickMs();
-    for (int i = clients.Count() - 1; i >= 0; --i) {
-        auto* client = static_cast<CSessionClient*>(clients[i]);
-        client->RunCycle();
-        if (!client->IsConnected() && now - client->DisconnectTime() >= kKeepClosedConnectionMs) {
-            {
-                CLockGuard guard(ClientsLock());
-                clients.RemoveAt(i);
-            }
-            DestroyClient(client);
-        }
-    }
+    Clients().RunPasses([now](const kolib::inet::socket::CCustomServerClientSocket& client) {
+        return !client.IsConnected() &&
+               now - static_cast<const CSessionClient&>(client).DisconnectTime() >= kKeepClosedConnectionMs;
+    });
 }
 
 void CSessionServer::RunCycle() {
@@ -87,7 +78,7 @@ void CSessionServer::RunCycle() {
 CSessionClient* CSessionServer::FindConnectedClient(int id) {
     auto& clients = Clients();
     for (int i = clients.Count() - 1; i >= 0; --i) {
-        auto* client = static_cast<CSessionClient*>(clients[i]);
+        auto* client = static_cast<CSessionClient*>(clients.At(i));
         if (client->IsConnected() && client->Id() == id) {
             return client;
         }

@@ -13,13 +13,11 @@
 
 #include "base/Log.h"
 #include "base/Tick.h"
-#include "base/sync/BaseLock.h"
 
 namespace kolib::inet::socket {
 
-using sync::lock::CLockGuard;
-
-CCustomServerSocket::CCustomServerSocket() : m_clients(&m_clientsLock) {
+CCustomServerSocket::CCustomServerSocket()
+    : m_clients([this](CCustomServerClientSocket* client) { DestroyClient(client); }) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0) {
         m_wakeRead = pipeEnds[0];
@@ -41,19 +39,8 @@ SocketResult CCustomServerSocket::Start() {
     if (!m_acceptStopped.compare_exchange_strong(expected, 0)) {
         return SocketResult::Done();
     }
-    int socket = kInvalidSocket;
-    if (const SocketResult created = CreateSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, socket); !created) {
-        LogError(created.Error(), "创建%s服务套接字失败", m_name.c_str());
-        return created;
-    }
-    SetSocket(socket);
-    if (const SocketResult bound = BindHost(m_host, m_port); !bound) {
-        LogError(bound.Error(), "绑定%s服务器套接字到%s:%d失败", m_name.c_str(), m_host.c_str(), m_port);
-        return bound;
-    }
-    if (const SocketResult listening = Listen(kListenBacklog); !listening) {
-        LogError(listening.Error(), "无法在%s:%d端口监听%s服务", m_host.c_str(), m_port, m_name.c_str());
-        return listening;
+    if (const SocketResult opened = m_listener.Open(m_name, m_host, m_port); !opened) {
+        return opened;
     }
     if (!BeforeStartThreads()) {
         return SocketResult::Failed(ECANCELED);
@@ -81,14 +68,12 @@ void CCustomServerSocket::Stop() {
         return;
     }
     // Wakes the accept thread out of its wait at once instead of after up to one accept wait.
-    if (GetSocket() != kInvalidSocket) {
-        shutdown(GetSocket(), SHUT_RDWR);
-    }
+    m_listener.Interrupt();
     if (m_acceptThread.joinable()) {
         m_acceptThread.join();
     }
     m_dataStopped = 1;  // also when the accept thread never ran
-    Close();
+    m_listener.Close();
     Wake();
     if (m_dataThread.joinable()) {
         m_dataThread.join();
@@ -114,7 +99,7 @@ void CCustomServerSocket::AcceptThreadRoutine() {
     while (m_acceptStopped.load() == 0) {
         int accepted = kInvalidSocket;
         sockaddr_in peer{};
-        const SocketResult result = AcceptWait(kAcceptWaitMs, accepted, peer);
+        const SocketResult result = m_listener.AcceptWait(kAcceptWaitMs, accepted, peer);
         if (m_acceptStopped.load() != 0) {
             if (accepted != kInvalidSocket) {
                 close(accepted);
@@ -164,7 +149,7 @@ void CCustomServerSocket::AcceptThreadRoutine() {
         setsockopt(client->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         OnClientAccepted(client);
         if (client->IsConnected()) {
-            m_clients.Append(client);
+            m_clients.Add(client);
             Wake();
         } else {
             DestroyClient(client);
@@ -182,7 +167,7 @@ void CCustomServerSocket::PauseUntilWork(int pauseMs) {
         waiting.push_back({m_wakeRead, POLLIN, 0});
     }
     for (int i = 0; i < m_clients.Count(); ++i) {
-        CCustomServerClientSocket* client = m_clients[i];
+        CCustomServerClientSocket* client = m_clients.At(i);
         if (client->IsConnected() && client->HasReadyInput() && client->WantsToReceive()) {
             pauseMs = 0;  // requests that arrived in the last pass are parsed now, not after the pause
         }
@@ -208,7 +193,7 @@ void CCustomServerSocket::PauseUntilWork(int pauseMs) {
 
 bool CCustomServerSocket::AnyClientHasReadyInput() {
     for (int i = 0; i < m_clients.Count(); ++i) {
-        CCustomServerClientSocket* client = m_clients[i];
+        CCustomServerClientSocket* client = m_clients.At(i);
         if (client->IsConnected() && client->HasReadyInput() && client->WantsToReceive()) {
             return true;
         }
@@ -255,9 +240,9 @@ void CCustomServerSocket::ReclaimIdleClients() {
         return;
     }
     // Waiting connections need descriptors more than connections that have not used theirs for a while.
-    m_clients.Flush();
+    m_clients.TakeAdded();
     for (int i = 0; i < m_clients.Count(); ++i) {
-        CCustomServerClientSocket* client = m_clients[i];
+        CCustomServerClientSocket* client = m_clients.At(i);
         if (client->IsConnected() && client->IsIdle()) {
             Log(kLogInfo, "descriptors run short: closing an idle %s connection", m_name.c_str());
             client->Close();
@@ -266,28 +251,11 @@ void CCustomServerSocket::ReclaimIdleClients() {
 }
 
 void CCustomServerSocket::CheckClients() {
-    m_clients.Flush();
-    for (int i = m_clients.Count() - 1; i >= 0; --i) {
-        CCustomServerClientSocket* client = m_clients[i];
-        client->RunCycle();
-        if (!client->IsConnected()) {
-            {
-                CLockGuard guard(m_clientsLock);
-                m_clients.RemoveAt(i);
-            }
-            DestroyClient(client);
-        }
-    }
+    m_clients.RunPasses([](const CCustomServerClientSocket& client) { return !client.IsConnected(); });
 }
 
 void CCustomServerSocket::CloseAllClients() {
-    CLockGuard guard(m_clientsLock);
-    m_clients.Flush();
-    for (int i = 0; i < m_clients.Count(); ++i) {
-        m_clients[i]->Close();
-        DestroyClient(m_clients[i]);
-    }
-    m_clients.Trunc();
+    m_clients.CloseAll();
 }
 
 }  // namespace kolib::inet::socket
