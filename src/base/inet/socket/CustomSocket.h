@@ -17,10 +17,12 @@ namespace kolib::inet::socket {
 // - An operation that can fail answers a SocketResult: Done; WouldBlock when a non-blocking socket has
 //   nothing to give or no room to take right now; Closed when the peer closed; Failed with the system
 //   error code (errno). A transfer's result also carries the bytes that moved before it ended.
-// - A question, or a hook that decides, answers bool (IsConnected, CheckMagic, BeforeStartThreads).
+// - A question, or a hook that decides, answers bool (IsConnected, CheckMagic, BeforeStartThreads);
+//   a reader or a counter answers its value (LocalPort, QueuedBytes, the packet reader's reads).
 // - A factory answers a pointer; null means none (CreateClient refuses a connection that way).
 // - Everything else answers nothing. An error on an open connection closes it through HandleError, so
-//   its owner sees a disconnection, not a code.
+//   its owner sees a disconnection, not a code; an error the owner must act on is logged where it
+//   happens and answered as a SocketResult as well.
 
 inline constexpr int kInvalidSocket = -1;
 
