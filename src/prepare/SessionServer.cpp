@@ -24,7 +24,7 @@ http::CCurlHttpClient* CSessionServer::HttpClient() const {
 }
 
 void CSessionServer::SetCacheDirectory(const std::string& path) {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     m_cacheDirectory = path;
     if (!m_cacheDirectory.empty() && m_cacheDirectory.back() != '/') {
         m_cacheDirectory += '/';
@@ -32,17 +32,17 @@ void CSessionServer::SetCacheDirectory(const std::string& path) {
 }
 
 void CSessionServer::SetResourceBase(const std::string& url) {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     m_resourceBase = url;
 }
 
 std::string CSessionServer::CacheDirectory() {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     return m_cacheDirectory;
 }
 
 std::string CSessionServer::ResourceBase() {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     return m_resourceBase;
 }
 
@@ -50,7 +50,7 @@ kolib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClient(int
     auto* client = new CSessionClient(*this, m_nextId++);
     client->Attach(socket);
     // Read under the lock: the user-interface thread may set them while connections arrive.
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     if (!m_resourceBase.empty()) {
         client->SetResourceBase(m_resourceBase);
     }

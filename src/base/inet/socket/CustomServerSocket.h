@@ -11,7 +11,6 @@
 #include "base/inet/socket/CustomServerClientSocket.h"
 #include "base/inet/socket/ServerListener.h"
 #include "base/inet/socket/SocketResult.h"
-#include "base/sync/CSLock.h"
 
 namespace kolib::inet::socket {
 
@@ -86,7 +85,6 @@ public:
 protected:
     // The connections the data thread serves (see ClientList for who may do what).
     ClientList& Clients() { return m_clients; }
-    sync::lock::CCSLock& ClientsLock() { return m_clients.Lock(); }
 
 private:
     void AcceptThreadRoutine();
