@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/inet/socket/CustomServerSocket.h"
+#include "base/sync/CSLock.h"
 #include "prepare/SessionClient.h"
 #include "prepare/SessionProtocol.h"
 
@@ -49,6 +50,9 @@ public:
 
 private:
     http::CCurlHttpClient* m_httpClient;
+    // Guards the two settings: the user-interface thread sets them while the accept thread copies them
+    // into new connections and the data thread reads them.
+    kolib::sync::lock::CCSLock m_settingsLock;
     std::string m_cacheDirectory;
     std::string m_resourceBase;
     int m_nextId = 1;  // accept thread only
