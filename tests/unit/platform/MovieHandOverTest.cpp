@@ -41,7 +41,8 @@ TEST(MovieHandOver, SmallMoviesTravelWithTheCommandLargeOnesAreFetched) {
     std::vector<uint8_t> atLimit(MovieHandOver::kInlineMovieLimit, 0xff);
     const MovieHandOver inlined = HandOverMovie(4, atLimit);
     EXPECT_FALSE(inlined.fetched);
-    EXPECT_EQ(inlined.script.size(), std::string("flashHost.load(4, \"\")").size() + (atLimit.size() + 2) / 3 * 4);
+    EXPECT_EQ(inlined.script.size(),
+              std::string("flashHost.load(4, \"\")").size() + (atLimit.size() + 2) / 3 * 4);
 
     atLimit.push_back(0);
     const MovieHandOver large = HandOverMovie(5, atLimit);
