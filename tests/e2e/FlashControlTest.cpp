@@ -235,28 +235,22 @@ public:
         std::vector<uint8_t> dictionary;
         prepare::AppendDictionaryRecord(
             dictionary, kName,
-            prepare::BufferChecksum(kName, reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+            prepare::BufferChecksum(kName, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                                    m_suffixes));
         if (!testing_support::WriteFile(m_cache / "hashdict.txt",
                                         std::string(dictionary.begin(), dictionary.end())) ||
-            !prepare::LoadDictionary(m_cache / "hashdict.txt")) {
+            !m_dictionary.Load(m_cache / "hashdict.txt")) {
             error = "dictionary";
             return false;
         }
-        prepare::SetSuffixList("txt");
         m_http = http::CCurlHttpClient::Create();
         if (!m_http || !m_http->Start()) {
             error = "HTTP client";
             return false;
         }
-        m_port = prepare::StartFileService(integration::FreeLoopbackPort(), m_cache / "files",
-                                           m_nginx.Url(""), m_http.get());
+        m_port =
+            m_files.Start(integration::FreeLoopbackPort(), m_cache / "files", m_nginx.Url(""), m_http.get());
         return m_port > 0;
-    }
-    ~CFileServiceSite() {
-        prepare::ShutdownFileService();
-        if (m_http) {
-            m_http->Stop();
-        }
     }
     int Port() const { return m_port; }
     integration::CNginxServer& Nginx() { return m_nginx; }
@@ -280,7 +274,11 @@ private:
     CTempDir m_site;
     CTempDir m_cache;
     integration::CNginxServer m_nginx;
+    // The file service goes first: its data thread reads the others.
+    const prepare::SuffixList m_suffixes{"txt"};
+    prepare::ResourceDictionary m_dictionary;
     std::unique_ptr<http::CCurlHttpClient> m_http;
+    prepare::FileService m_files{m_dictionary, m_suffixes};
     int m_port = 0;
 };
 
@@ -453,8 +451,10 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     ASSERT_TRUE(local.Start(localRoot.Path(), error)) << error;
     // The game's file service: reached by socket, never by HTTP.
     CTempDir cache;
-    const int filePort =
-        prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""));
+    const prepare::ResourceDictionary dictionary;
+    const prepare::SuffixList suffixes;
+    prepare::FileService files(dictionary, suffixes);
+    const int filePort = files.Start(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""), nullptr);
     ASSERT_GT(filePort, 0);
 
     platform::flash::AddOperatorAddress(site.Url("game?x=1"));
@@ -500,7 +500,6 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
                                   ": no crossdomain.xml (no answer in time)"),
               1u);
     EXPECT_EQ(log.CountContaining("may not reach 127.0.0.1:" + std::to_string(filePort)), 1u);
-    prepare::ShutdownFileService();
 }
 
 // Run in a process of its own: no operator host lies on this machine, so its inner ranges stay closed.
