@@ -22,6 +22,7 @@
 #include "embed/GameFrameCipher.h"
 #include "embed/ui/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
+#include "platform/flash/ui/FlashServices.h"
 #include "platform/flash/ui/ReachGate.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
@@ -98,8 +99,9 @@ protected:
         return embed::LoadMovieFromMemory(&flash, reinterpret_cast<const uint8_t*>(movie.data()),
                                           static_cast<uint32_t>(movie.size()));
     }
+    platform::flash::FlashServices services;
     CProbeWindow window;
-    embed::CShockwaveFlash flash;
+    embed::CShockwaveFlash flash{services};
 };
 
 TEST_F(FlashControl, CarriesCallsAndCommandsBothWaysInOrder) {
@@ -183,7 +185,8 @@ TEST_F(FlashControl, LoadsTheGameFrameFromItsEncipheredFile) {
 }
 
 TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {
-    embed::CShockwaveFlash flash;
+    platform::flash::FlashServices services;
+    embed::CShockwaveFlash flash(services);
     const uint8_t bytes[] = {'F', 'W', 'S', 10};
     EXPECT_FALSE(embed::LoadMovieFromMemory(&flash, bytes, sizeof bytes));  // never created
 
@@ -308,7 +311,7 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
     const std::string refused = window.WaitFor("socket-", 10000);
     EXPECT_NE(refused.find("socket-error"), std::string::npos) << refused;
 
-    platform::flash::AddOperatorAddress(site.Nginx().Url("game"));
+    services.Gate().AddOperatorAddress(site.Nginx().Url("game"));
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
                        site.Nginx().Url("hello.txt") + "</string></arguments></invoke>");
     EXPECT_EQ(window.WaitFor("<string>http"), Report("A", "http", "<string>hello from nginx</string>"));
@@ -457,8 +460,8 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     const int filePort = files.Start(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""), nullptr);
     ASSERT_GT(filePort, 0);
 
-    platform::flash::AddOperatorAddress(site.Url("game?x=1"));
-    platform::flash::AddOperatorAddress(cdn.Url(""));
+    services.Gate().AddOperatorAddress(site.Url("game?x=1"));
+    services.Gate().AddOperatorAddress(cdn.Url(""));
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
 
@@ -507,7 +510,7 @@ TEST_F(MovieReach, AloneTheMovieReachesNoLocalAddressWhenNoOperatorHostIsLocal) 
     CThirdParty open(kGrantAll, "open data");
     CThirdParty named(kGrantAll, "named data", "127.0.0.1");
     ASSERT_TRUE(open.started && named.started);
-    platform::flash::AddOperatorAddress("http://192.0.2.10/game");  // a public (documentation) address
+    services.Gate().AddOperatorAddress("http://192.0.2.10/game");  // a public (documentation) address
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
     EXPECT_EQ(LoadFromMovie(open.nginx.Url("data.txt")), "http-error");

@@ -8,7 +8,6 @@
 #include "embed/OperatorAddresses.h"
 #include "embed/ui/FlashDialog.h"
 #include "embed/ui/ShockwaveFlash.h"
-#include "platform/flash/ui/ReachGate.h"
 #include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
@@ -73,7 +72,7 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
     m_decision = state.decision;
     // The movies' HTTP reaches the hosts the operator's settings name freely.
     for (const std::string& address : embed::OperatorAddressesOf(m_config.GetSettings())) {
-        platform::flash::AddOperatorAddress(address);
+        m_flash.Gate().AddOperatorAddress(address);
     }
     m_startHidden = state.decision.startHidden;
     if (!DecodePackagePicture(kLauncherPictureEntry, state.launcherPicture, m_launcherPicture, true)) {
@@ -95,7 +94,7 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
 
 void LauncherApp::SubmitRequest(int type, const std::string& url) {
     if (type == prepare::kRequestNotice) {
-        platform::flash::AddOperatorAddress(url);  // the game parameters' asynUrl
+        m_flash.Gate().AddOperatorAddress(url);  // the game parameters' asynUrl
     }
     if (m_router) {
         m_router->SubmitRequest(type, url);
@@ -110,7 +109,7 @@ int LauncherApp::RunFrontEnd() {
             return RunGameWindow();
         case FrontEnd::kFlashLauncher: {
             kolib::Log(kolib::kLogInfo, "front end: Flash launcher");
-            m_flashDialog = std::make_unique<embed::CFlashDialog>(*this);
+            m_flashDialog = std::make_unique<embed::CFlashDialog>(*this, m_flash);
             const int result = m_flashDialog->DoModal();
             kolib::Log(kolib::kLogInfo, "Flash launcher ended with %d", result);
             return result;
@@ -185,7 +184,7 @@ void LauncherApp::StartWarmFlash() {
     if (m_warmFlash || !m_warmPlan.IsRunning()) {
         return;
     }
-    m_warmFlash = std::make_unique<embed::CShockwaveFlash>();
+    m_warmFlash = std::make_unique<embed::CShockwaveFlash>(m_flash);
     if (m_warmFlash->CreateWarm()) {
         kolib::Log(kolib::kLogInfo, "game player: starting ahead of the game");
     } else {
@@ -197,13 +196,13 @@ void LauncherApp::StartWarmFlash() {
 
 void LauncherApp::SetGameAddress(const std::string& address) {
     m_gameAddress = address;
-    platform::flash::AddOperatorAddress(address);
+    m_flash.Gate().AddOperatorAddress(address);
     kolib::Log(kolib::kLogInfo, "game address: %s", address.c_str());
 }
 
 int LauncherApp::RunGameWindow() {
     if (!m_gameWindow) {
-        m_gameWindow = std::make_unique<windows::CGameDialog>(*this);
+        m_gameWindow = std::make_unique<windows::CGameDialog>(*this, m_flash);
         if (!m_gameWindow->Create()) {
             kolib::Log(kolib::kLogWarning, "game window: built only in part");
         }
@@ -247,7 +246,7 @@ int LauncherApp::RunGameFlowNow() {
 
 void LauncherApp::SetCdnAddress(const std::string& address) {
     m_cdnAddress = address;
-    platform::flash::AddOperatorAddress(address);
+    m_flash.Gate().AddOperatorAddress(address);
     // A running file service downloads from the new address from now on.
     m_services.Files().SetResourceBase(address);
 }

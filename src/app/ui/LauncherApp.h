@@ -11,6 +11,7 @@
 #include "app/WarmPlayer.h"
 #include "config/LauncherConfig.h"
 #include "embed/FlashLauncherHost.h"
+#include "platform/flash/ui/FlashServices.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Timer.h"
 #include "prepare/ui/LoadingHost.h"
@@ -36,8 +37,8 @@ namespace app {
 
 // The application object: runs start-up, chooses and runs the front end, and holds the state the windows
 // share (game address, game parameters, CDN address, data directory, start-game flag, start-hidden
-// state). It owns the services the windows share (Services) and hands them to the windows it makes. The
-// program's main makes one and runs it; destroying it is the program's shutdown.
+// state). It owns the services the windows share (Services, FlashServices) and hands them to the windows
+// it makes. The program's main makes one and runs it; destroying it is the program's shutdown.
 class LauncherApp : public windows::ILauncherHost,
                     public windows::IGameHost,
                     public prepare::ILoadingHost,
@@ -101,10 +102,12 @@ private:
     //  2. the windows, while the toolkit is still there, the game's Flash controls among them; the
     //     updater before the launcher window.
     //  3. the router, which the updater submits through.
-    //  4. the launcher picture and the message box.
+    //  4. m_flash, once no Flash control is left.
+    //  5. the launcher picture and the message box.
     config::LauncherConfig m_config;
     std::unique_ptr<platform::ui::CGtkMessageBox> m_messageBox;
     std::unique_ptr<platform::ui::CImage> m_launcherPicture;
+    platform::flash::FlashServices m_flash;
     std::unique_ptr<CRequestRouter> m_router;
     std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;
     std::unique_ptr<SelfUpdater> m_updater;
