@@ -618,9 +618,9 @@ TEST_F(FileServiceTest, HostileClientsLeaveTheServiceAnswering) {
 }
 
 // The application's services: one HTTP client, started once, that the file service downloads through and
-// whose answers its data thread dispatches; destroyed with a download still under way, the file service
-// ends before the client and the dictionary it reads (ASan and TSan see any use after either).
-TEST(Services, ServeThroughTheirOwnClientAndEndTheFileServiceFirst) {
+// whose answers its data thread dispatches. Destroyed with a download still under way, they end without
+// waiting for it and leave no port open.
+TEST(Services, ServeThroughTheirOwnClientAndEndWithADownloadUnderWay) {
     CTempDir site;
     CTempDir cache;
     const std::string content = "served through the services";
