@@ -22,7 +22,7 @@ CSessionServer::~CSessionServer() {
 }
 
 void CSessionServer::SetCacheDirectory(const std::string& path) {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     m_cacheDirectory = path;
     if (!m_cacheDirectory.empty() && m_cacheDirectory.back() != '/') {
         m_cacheDirectory += '/';
@@ -30,17 +30,17 @@ void CSessionServer::SetCacheDirectory(const std::string& path) {
 }
 
 void CSessionServer::SetResourceBase(const std::string& url) {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     m_resourceBase = url;
 }
 
 std::string CSessionServer::CacheDirectory() {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     return m_cacheDirectory;
 }
 
 std::string CSessionServer::ResourceBase() {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     return m_resourceBase;
 }
 
@@ -48,7 +48,7 @@ kolib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClient(int
     auto* client = new CSessionClient(*this, m_nextId++);
     client->Attach(socket);
     // Read under the lock: the user-interface thread may set them while connections arrive.
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     if (!m_resourceBase.empty()) {
         client->SetResourceBase(m_resourceBase);
     }
@@ -59,20 +59,11 @@ kolib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClient(int
 }
 
 void CSessionServer::CheckClients() {
-    auto& clients = Clients();
-    clients.Flush();
     const uint64_t now = kolib::GetTickMs();
-    for (int i = clients.Count() - 1; i >= 0; --i) {
-        auto* client = static_cast<CSessionClient*>(clients[i]);
-        client->RunCycle();
-        if (!client->IsConnected() && now - client->DisconnectTime() >= kKeepClosedConnectionMs) {
-            {
-                CLockGuard guard(ClientsLock());
-                clients.RemoveAt(i);
-            }
-            DestroyClient(client);
-        }
-    }
+    Clients().RunPasses([now](const kolib::inet::socket::CCustomServerClientSocket& client) {
+        return !client.IsConnected() &&
+               now - static_cast<const CSessionClient&>(client).DisconnectTime() >= kKeepClosedConnectionMs;
+    });
 }
 
 void CSessionServer::RunCycle() {
@@ -85,7 +76,7 @@ void CSessionServer::RunCycle() {
 CSessionClient* CSessionServer::FindConnectedClient(int id) {
     auto& clients = Clients();
     for (int i = clients.Count() - 1; i >= 0; --i) {
-        auto* client = static_cast<CSessionClient*>(clients[i]);
+        auto* client = static_cast<CSessionClient*>(clients.At(i));
         if (client->IsConnected() && client->Id() == id) {
             return client;
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/inet/socket/CustomServerSocket.h"
+#include "base/sync/CSLock.h"
 #include "prepare/SessionClient.h"
 #include "prepare/SessionProtocol.h"
 #include "prepare/SuffixList.h"
@@ -59,6 +60,9 @@ private:
     http::CCurlHttpClient* m_httpClient;
     const ResourceDictionary& m_dictionary;
     const SuffixList& m_suffixes;
+    // Guards the two settings: the user-interface thread sets them while the accept thread copies them
+    // into new connections and the data thread reads them.
+    kolib::sync::lock::CCSLock m_settingsLock;
     std::string m_cacheDirectory;
     std::string m_resourceBase;
     int m_nextId = 1;  // accept thread only
