@@ -1,4 +1,4 @@
-// LoadDictionary of 100 000 records (file read and parse into the dictionary) against filling a
+// ResourceDictionary::Load of 100 000 records (file read and parse into the dictionary) against filling a
 // reserved std::unordered_map with the same names and values straight from memory.
 #include <cstdio>
 #include <string>
