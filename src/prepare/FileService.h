@@ -35,9 +35,6 @@ public:
     void SetCacheDirectory(const std::string& path);
     void SetResourceBase(const std::string& url);
 
-    // The running server, or null.
-    CSessionServer* Server() { return m_server.get(); }
-
     // Stops and deletes the server; its threads have ended when this returns.
     void Stop();
 
