@@ -11,16 +11,14 @@ namespace prepare {
 
 using kolib::sync::lock::CLockGuard;
 
-CSessionServer::CSessionServer(http::CCurlHttpClient* httpClient) : m_httpClient(httpClient) {
+CSessionServer::CSessionServer(http::CCurlHttpClient* httpClient, const ResourceDictionary& dictionary,
+                               const SuffixList& suffixes)
+    : m_httpClient(httpClient), m_dictionary(dictionary), m_suffixes(suffixes) {
     SetName("会话");
 }
 
 CSessionServer::~CSessionServer() {
     Stop();
-}
-
-http::CCurlHttpClient* CSessionServer::HttpClient() const {
-    return m_httpClient != nullptr ? m_httpClient : http::CCurlHttpClient::Instance();
 }
 
 void CSessionServer::SetCacheDirectory(const std::string& path) {
@@ -70,8 +68,8 @@ void CSessionServer::CheckClients() {
 
 void CSessionServer::RunCycle() {
     CCustomServerSocket::RunCycle();
-    if (http::CCurlHttpClient* client = HttpClient()) {
-        client->DispatchCompleted();
+    if (m_httpClient != nullptr) {
+        m_httpClient->DispatchCompleted();
     }
 }
 
