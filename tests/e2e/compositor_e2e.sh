@@ -80,7 +80,7 @@ shots="$4"
 here="$5"
 client="$work/bin/Launcher"
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 source "$here/e2e_checks.sh"
 # Windows by title, as the X server sees them (the client runs on Xwayland, its X11 backend).
 windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
