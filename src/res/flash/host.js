@@ -50,6 +50,39 @@
         });
     };
 
+    // The movie's sockets reach the host's relay as WebSockets, and every message the relay sends arrives
+    // as a fresh ArrayBuffer that Ruffle's listener copies into the player's own memory at once. Left to the
+    // collector, those buffers (the game's files: hundreds of kilobytes a second) pile up between two full
+    // collections and the page's memory rises and falls by a hundred megabytes and more. Once the player's
+    // listener has had a message, its buffer is detached, which gives its bytes back there and then.
+    let relayPrefix = null;
+    const releaseMessage = (event) => {
+        const data = event.data;
+        if (data instanceof ArrayBuffer && !data.detached) {
+            data.transfer(0);
+        }
+    };
+    const canRelease = typeof ArrayBuffer.prototype.transfer === "function";
+    const RealWebSocket = window.WebSocket;
+    window.WebSocket = new Proxy(RealWebSocket, {
+        construct(target, args, newTarget) {
+            const socket = Reflect.construct(target, args, newTarget === window.WebSocket ? target : newTarget);
+            if (canRelease && relayPrefix !== null && String(args[0]).startsWith(relayPrefix)) {
+                // The release listens after the player's own (listeners run in the order they were added).
+                const addListener = socket.addEventListener;
+                let releasing = false;
+                socket.addEventListener = function (type, listener, options) {
+                    addListener.call(this, type, listener, options);
+                    if (type === "message" && !releasing) {
+                        releasing = true;
+                        addListener.call(this, "message", releaseMessage);
+                    }
+                };
+            }
+            return socket;
+        },
+    });
+
     window.RufflePlayer = window.RufflePlayer || {};
     window.RufflePlayer.config = {
         publicPath: ownScheme + "//player/ruffle/",
@@ -125,6 +158,7 @@
     window.flashHost = {
         // Sockets to these loopback ports go through the host's relay at `relay` (ends with "/").
         setSocketRelay(relay, ports) {
+            relayPrefix = relay;
             socketProxy = [];
             for (const port of ports) {
                 for (const host of ["127.0.0.1", "localhost"]) {
