@@ -38,12 +38,13 @@ int main() {
         data[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
     }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), kBytes);
-    prepare::SetSuffixList("cbp,swf,zip,txt,dat");
+    const prepare::SuffixList suffixes("cbp,swf,zip,txt,dat");
 
     int32_t oursChecksum = 0;
     int32_t peerChecksum = 1;
     std::vector<uint8_t> whole(kBytes);
-    const double ours = bench::BestSeconds(5, [&] { oursChecksum = prepare::FileChecksum(path, false); });
+    const double ours =
+        bench::BestSeconds(5, [&] { oursChecksum = prepare::FileChecksum(path, false, suffixes); });
     const double peer = bench::BestSeconds(5, [&] {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         size_t done = 0;

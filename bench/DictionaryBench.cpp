@@ -1,4 +1,4 @@
-// LoadDictionary of 100 000 records (file read and parse into the process-wide map) against filling a
+// ResourceDictionary::Load of 100 000 records (file read and parse into the dictionary) against filling a
 // reserved std::unordered_map with the same names and values straight from memory.
 #include <cstdio>
 #include <string>
@@ -24,12 +24,13 @@ int main() {
         std::fprintf(stderr, "bench_dictionary: %s\n", error.c_str());
         return 1;
     }
+    prepare::ResourceDictionary dictionary;
     const double ours = bench::BestSeconds(7, [&] {
-        prepare::ReleaseDictionary();
-        prepare::LoadDictionary(path);
+        dictionary.Clear();
+        dictionary.Load(path);
     });
-    if (prepare::DictionarySize() != kRecords) {
-        std::fprintf(stderr, "bench_dictionary: %zu records loaded\n", prepare::DictionarySize());
+    if (dictionary.Size() != kRecords) {
+        std::fprintf(stderr, "bench_dictionary: %zu records loaded\n", dictionary.Size());
         return 1;
     }
     volatile size_t sink = 0;

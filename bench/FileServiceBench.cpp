@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
     kolib::KeepFreedMemoryForReuse();  // as the programs do
     bench::CScratchDir site;
     bench::CScratchDir cache;
-    prepare::SetSuffixList("cbp,swf,zip,txt,dat");
+    const prepare::SuffixList suffixes("cbp,swf,zip,txt,dat");
     std::vector<uint8_t> dictionary;
     // Files named `prefix` + i + `suffix`, `size` bytes each, on nginx's site and in the service's cache
     // (head scrambled) with their dictionary records.
@@ -353,7 +353,8 @@ int main(int argc, char** argv) {
             std::fclose(plain);
             prepare::AppendDictionaryRecord(
                 dictionary, name,
-                prepare::BufferChecksum(name, reinterpret_cast<const uint8_t*>(content.data()), size));
+                prepare::BufferChecksum(name, reinterpret_cast<const uint8_t*>(content.data()), size,
+                                        suffixes));
             prepare::ScrambleHead(reinterpret_cast<uint8_t*>(content.data()),
                                   std::min(size, prepare::kScrambledHeadBytes));
             const std::string cachePath = cache.Path() + "/" + name;
@@ -368,7 +369,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> small = addFiles("small/f", ".swf", 1000, 1024);
     const std::vector<std::string> medium = addFiles("medium/f", ".dat", 20, 1 << 20);
     const std::vector<std::string> large = addFiles("large/f", ".dat", 16, 2 << 20);
-    prepare::ParseDictionary(dictionary.data(), dictionary.size());
+    prepare::ResourceDictionary listed;
+    listed.Parse(dictionary.data(), dictionary.size());
 
     integration::CNginxServer nginx;
     std::string error;
@@ -378,7 +380,7 @@ int main(int argc, char** argv) {
     }
     auto client = http::CCurlHttpClient::Create();
     client->Start();
-    prepare::CSessionServer server(client.get());
+    prepare::CSessionServer server(client.get(), listed, suffixes);
     server.SetCacheDirectory(cache.Path());
     server.SetResourceBase(nginx.Url(""));
     server.SetPort(0);

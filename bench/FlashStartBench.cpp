@@ -51,11 +51,11 @@ bool Load(embed::CShockwaveFlash& flash, const std::string& movie) {
 }
 
 // Seconds from the start of the control to the movie's first call; negative on failure.
-double Run(const std::string& movie, bool warm) {
+double Run(platform::flash::FlashServices& services, const std::string& movie, bool warm) {
     CProbeWindow window;
     window.CreateWindow({{50, 50, 320, 240}, "bench"});
     window.Show();
-    embed::CShockwaveFlash flash;
+    embed::CShockwaveFlash flash(services);
     if (warm) {
         if (!flash.CreateWarm() || !PumpUntil([&] { return flash.Control().IsPlayerRunning(); })) {
             return -1;
@@ -218,13 +218,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string movie = testing_support::ReadFile(PROBE_MOVIE);
+    // One set for every control of the run, as the program has.
+    platform::flash::FlashServices services;
     // The first start of each pays for the engine's caches; measure the second of each kind.
     PeerState peerState{movie, 0};
-    Run(movie, false);
+    Run(services, movie, false);
     RunPeer(peerState);
-    const double cold = Run(movie, false);
+    const double cold = Run(services, movie, false);
     const double peer = RunPeer(peerState);
-    const double warm = Run(movie, true);
+    const double warm = Run(services, movie, true);
     if (cold < 0 || warm < 0 || peer < 0) {
         std::fprintf(stderr,
                      "flash start: the movie never called (control %.2f s / %.2f s, plain view %.2f s)\n",
@@ -238,7 +240,7 @@ int main(int argc, char** argv) {
     CProbeWindow window;
     window.CreateWindow({{50, 50, 320, 240}, "bench"});
     window.Show();
-    embed::CShockwaveFlash flash;
+    embed::CShockwaveFlash flash(services);
     flash.Create("", true, {0, 0, 320, 240}, &window, 170);
     Load(flash, movie);
     PumpUntil([&] { return window.calls > 0; });

@@ -7,5 +7,12 @@ int main(int argc, char** argv) {
     kolib::KeepFreedMemoryForReuse();
     kolib::InstallLogFileSinkFromEnvironment();
     kolib::Log(kolib::kLogInfo, "Launcher starting");
-    return app::LauncherApp::Instance().Run(argc, argv);
+    int exitCode = 0;
+    {
+        // Its end is the program's shutdown: the services and windows go in their members' order.
+        app::LauncherApp launcher;
+        exitCode = launcher.Run(argc, argv);
+    }
+    kolib::Log(kolib::kLogInfo, "Launcher ending");
+    return exitCode;
 }

@@ -292,7 +292,7 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
         return fail("cannot open " + options.out + " or a temporary folder");
     }
     // The checksums are the client's own: its suffix list, its rule, its dictionary format.
-    prepare::SetSuffixList(options.suffix);
+    const prepare::SuffixList suffixes(options.suffix);
 
     uintmax_t totalBytes = 0;
     for (const PackageFile& file : files) {
@@ -310,7 +310,7 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
             !Publish(out, file.name, bytes.data(), bytes.size(), error)) {
             return fail(error);
         }
-        const std::optional<int32_t> checksum = prepare::TryFileChecksum(target, false);
+        const std::optional<int32_t> checksum = prepare::TryFileChecksum(target, false, suffixes);
         if (!checksum) {
             return fail("cannot read " + target);
         }
@@ -340,8 +340,9 @@ int RunCdnCommand(const std::vector<std::string>& arguments) {
     if (!Publish(out, options.swf, frame.data(), frame.size(), error)) {
         return fail(error);
     }
-    const std::optional<int32_t> frameChecksum = prepare::TryFileChecksum(framePath, false);
-    const std::optional<int32_t> dictionaryChecksum = prepare::TryFileChecksum(dictionaryPath, false);
+    const std::optional<int32_t> frameChecksum = prepare::TryFileChecksum(framePath, false, suffixes);
+    const std::optional<int32_t> dictionaryChecksum =
+        prepare::TryFileChecksum(dictionaryPath, false, suffixes);
     if (!frameChecksum || !dictionaryChecksum) {
         return fail("cannot read back the published files");
     }

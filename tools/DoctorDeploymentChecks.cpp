@@ -270,9 +270,10 @@ std::optional<CdnPlan> CheckGameParams(const config::Settings& settings, const s
     return CdnPlan{*cdn, prepare::ChecksumFileUrl(params.cdnUrl, settings.hashkey)};
 }
 
-void CheckResources(const std::string& cdn, const DoctorOptions& options, CDoctorFetcher& fetcher,
-                    CDoctorReport& report) {
-    const std::vector<std::pair<std::string, int32_t>> records = prepare::DictionaryRecords();
+void CheckResources(const std::string& cdn, const prepare::ResourceDictionary& dictionary,
+                    const prepare::SuffixList& suffixes, const DoctorOptions& options,
+                    CDoctorFetcher& fetcher, CDoctorReport& report) {
+    const std::vector<std::pair<std::string, int32_t>> records = dictionary.Records();
     std::vector<std::string> refused;
     std::vector<std::string> urls;
     std::vector<size_t> fetched;
@@ -311,7 +312,7 @@ void CheckResources(const std::string& cdn, const DoctorOptions& options, CDocto
             continue;
         }
         bytes += answer.body.size();
-        if (prepare::BufferChecksum(name, answer.body.data(), answer.body.size()) != checksum) {
+        if (prepare::BufferChecksum(name, answer.body.data(), answer.body.size(), suffixes) != checksum) {
             wrong.push_back(name);
         }
     }
@@ -339,8 +340,8 @@ void CheckResources(const std::string& cdn, const DoctorOptions& options, CDocto
                 "all of it");
 }
 
-void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const DoctorOptions& options,
-              CDoctorFetcher& fetcher, CDoctorReport& report) {
+void CheckCdn(const config::Settings& settings, const prepare::SuffixList& suffixes, const CdnPlan& cdn,
+              const DoctorOptions& options, CDoctorFetcher& fetcher, CDoctorReport& report) {
     const FetchResult checksumAnswer = fetcher.Get(cdn.checksumUrl);
     std::optional<prepare::ChecksumPair> checksums;
     if (!IsGood(checksumAnswer)) {
@@ -365,6 +366,7 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
     CScratchFolder scratch;
     const std::string archiveUrl = cdn.address + settings.hashdictzip;
     const FetchResult archive = fetcher.Get(archiveUrl);
+    prepare::ResourceDictionary dictionary;
     bool dictionaryLoaded = false;
     if (!IsGood(archive)) {
         report.Fail(
@@ -385,14 +387,14 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
                     Quoted(messages.Texts().empty() ? std::string("nothing") : messages.Texts().front()) +
                     " and the loading window waits forever",
                 "upload a ZIP archive holding " + settings.hashdicttxt + " (launcher-tool cdn writes it)");
-        } else if (!prepare::LoadDictionary(path)) {
+        } else if (!dictionary.Load(path)) {
             report.Fail("dictionary", archiveUrl + ": " + settings.hashdicttxt + " cannot be read",
                         "rebuild the CDN with launcher-tool cdn");
         } else {
             dictionaryLoaded = true;
             report.Pass("dictionary", archiveUrl + " holds " + settings.hashdicttxt + " with " +
-                                          std::to_string(prepare::DictionarySize()) + " resources");
-            const std::optional<int32_t> own = prepare::TryFileChecksum(path, false);
+                                          std::to_string(dictionary.Size()) + " resources");
+            const std::optional<int32_t> own = prepare::TryFileChecksum(path, false, suffixes);
             if (checksums && own) {
                 if (*own == checksums->dictionary) {
                     report.Pass("dictionary checksum",
@@ -421,7 +423,8 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
                     "upload the enciphered game frame that launcher-tool cdn wrote (" + settings.swf + ")");
     } else {
         report.Pass("game frame", frameUrl + ": " + std::to_string(frame.body.size()) + " bytes");
-        const int32_t own = prepare::BufferChecksum(settings.swf, frame.body.data(), frame.body.size());
+        const int32_t own =
+            prepare::BufferChecksum(settings.swf, frame.body.data(), frame.body.size(), suffixes);
         if (!checksums) {
             report.Skip("game frame checksum", "the checksum file cannot be read");
         } else if (own != checksums->frame) {
@@ -455,7 +458,7 @@ void CheckCdn(const config::Settings& settings, const CdnPlan& cdn, const Doctor
     } else if (!dictionaryLoaded) {
         report.Skip("resources", "the dictionary cannot be read");
     } else {
-        CheckResources(cdn.address, options, fetcher, report);
+        CheckResources(cdn.address, dictionary, suffixes, options, fetcher, report);
     }
 }
 
@@ -525,8 +528,8 @@ void CheckUpdate(const config::Settings& settings, const std::string& updateKey,
 
 void CheckDeployment(const config::Settings& settings, const std::string& updateKey,
                      const DoctorOptions& options, CDoctorFetcher& fetcher, CDoctorReport& report) {
-    // File checksums read the suffix list, as at the client's start.
-    prepare::SetSuffixList(settings.suffix);
+    // File checksums follow the package's suffix list, as the client's do.
+    const prepare::SuffixList suffixes(settings.suffix);
     const auto pages = CheckPages(settings, fetcher, report);
     const std::optional<std::string> game = FindGameAddress(settings, options, pages, report);
     std::optional<CdnPlan> cdn;
@@ -537,7 +540,7 @@ void CheckDeployment(const config::Settings& settings, const std::string& update
         report.Skip("game parameters", "no game address");
     }
     if (cdn) {
-        CheckCdn(settings, *cdn, options, fetcher, report);
+        CheckCdn(settings, suffixes, *cdn, options, fetcher, report);
     } else {
         report.Skip("cdn", "the game parameters name no usable CDN");
     }

@@ -6,14 +6,11 @@
 #include <cstdlib>
 
 #include "CommandLine.h"
+#include "app/Services.h"
 #include "base/Log.h"
 #include "base/file/FileHelpers.h"
 #include "base/string/WebAddress.h"
-#include "http/CurlHttpClient.h"
-#include "prepare/FileService.h"
-#include "prepare/ResourceDictionary.h"
 #include "prepare/SessionProtocol.h"
-#include "prepare/SuffixList.h"
 
 namespace tools {
 
@@ -61,11 +58,13 @@ int RunServeCommand(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "launcher-tool serve: cannot create the cache directory %s\n", cache.c_str());
         return kExitFailure;
     }
-    if (!prepare::LoadDictionary(dictionary)) {
+    // The same services as the program's, ended in their order when this returns.
+    app::Services services;
+    if (!services.Dictionary().Load(dictionary)) {
         std::fprintf(stderr, "launcher-tool serve: cannot read the dictionary %s\n", dictionary.c_str());
         return kExitFailure;
     }
-    prepare::SetSuffixList(options.Has("--suffix") ? options.Value("--suffix") : "cbp,swf,zip,txt,dat");
+    services.Suffixes().Set(options.Has("--suffix") ? options.Value("--suffix") : "cbp,swf,zip,txt,dat");
 
     // The service's threads inherit this mask, so the signals reach only the wait below.
     sigset_t signals;
@@ -74,8 +73,7 @@ int RunServeCommand(const std::vector<std::string>& arguments) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    http::CCurlHttpClient* client = http::CCurlHttpClient::Instance();
-    if (client == nullptr || !client->Start()) {
+    if (!services.StartHttpClient()) {
         std::fprintf(stderr, "launcher-tool serve: the HTTP client cannot start\n");
         return kExitFailure;
     }
@@ -83,26 +81,22 @@ int RunServeCommand(const std::vector<std::string>& arguments) {
     if (base.back() != '/') {
         base += '/';
     }
-    const int bound = prepare::StartFileService(static_cast<int>(port), cache, base);
+    const int bound = services.Files().Start(static_cast<int>(port), cache, base, services.HttpClient());
     if (bound < 0) {
         std::fprintf(stderr, "launcher-tool serve: no port from %ld to %ld could be used\n", port,
                      port + prepare::kPortsTried - 1);
-        prepare::ShutdownFileService();
-        http::CCurlHttpClient::ShutdownInstance();
         return kExitFailure;
     }
     std::printf("listening on %d\n", bound);
     std::printf("handshake %s greeting %s\n", prepare::kHandshakeToken, prepare::kGreetingToken);
     std::fflush(stdout);
-    kolib::Log(kolib::kLogInfo, "serve: %zu dictionary entries, cache %s, CDN %s", prepare::DictionarySize(),
-               cache.c_str(), base.c_str());
+    kolib::Log(kolib::kLogInfo, "serve: %zu dictionary entries, cache %s, CDN %s",
+               services.Dictionary().Size(), cache.c_str(), base.c_str());
 
     int received = 0;
     sigwait(&signals, &received);
     std::printf("stopping on signal %d\n", received);
     std::fflush(stdout);
-    prepare::ShutdownFileService();
-    http::CCurlHttpClient::ShutdownInstance();
     return kExitOk;
 }
 

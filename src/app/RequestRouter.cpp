@@ -19,8 +19,7 @@ void CRequestRouter::SubmitRequest(int type, const std::string& url) {
     request->maxBodyBytes = kMaxAnswerBytes;
     request->userData = this;
     request->callback = &CRequestRouter::OnHttpResponse;
-    http::CCurlHttpClient* client = m_client != nullptr ? m_client : http::CCurlHttpClient::Instance();
-    if (client == nullptr || client->AddRequest(std::move(request)) != 0) {
+    if (m_client == nullptr || m_client->AddRequest(std::move(request)) != 0) {
         kolib::Log(kolib::kLogWarning, "request %d for %s not taken: the HTTP client is not running", type,
                    url.c_str());
     }

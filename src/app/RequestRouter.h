@@ -28,8 +28,9 @@ public:
     static constexpr size_t kMaxAnswerBytes = 256 * 1024 * 1024;
 
     ~CRequestRouter() override = default;
-    // `client` (not owned) carries the requests; null means the process-wide client.
-    explicit CRequestRouter(http::CCurlHttpClient* client = nullptr) : m_client(client) {}
+    // `client` (not owned; null: there is none, and no request is taken) carries the requests and must
+    // outlive every request submitted here.
+    explicit CRequestRouter(http::CCurlHttpClient* client) : m_client(client) {}
 
     void SubmitRequest(int type, const std::string& url) override;
 

@@ -32,7 +32,8 @@ StartupEnvironment CurrentStartupEnvironment(int argc, char** argv) {
     return environment;
 }
 
-StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupEnvironment& environment) {
+StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupEnvironment& environment,
+                                  prepare::SuffixList& suffixes) {
     StartupState state;
     const std::string executableDirectory = kolib::file::GetDirectoryPart(environment.executablePath);
     RemoveUpdateLeftovers(executableDirectory);
@@ -42,7 +43,7 @@ StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupE
         return state;
     }
     const config::Settings& settings = config.GetSettings();
-    prepare::SetSuffixList(settings.suffix);
+    suffixes.Set(settings.suffix);
 
     if (settings.BoRegedit) {
         platform::sys::CKeyStore store(environment.keyStorePath);

@@ -8,6 +8,7 @@
 #include "app/SelfUpdater.h"
 #include "config/LauncherConfig.h"
 #include "config/PackageEntries.h"
+#include "prepare/SuffixList.h"
 
 #include <optional>
 
@@ -44,9 +45,10 @@ struct StartupState {
 };
 
 // The start-up steps that need no window, in their order: remove update leftovers, open the package and
-// the settings, read the launcher picture, hand over the suffix list, apply the browser emulation and the
-// desktop shortcut, prepare the data directory, gather the self-update settings, and decide the game
+// the settings, read the launcher picture, set `suffixes` from the settings, apply the browser emulation and
+// the desktop shortcut, prepare the data directory, gather the self-update settings, and decide the game
 // address, the start-hidden state and the front end.
-StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupEnvironment& environment);
+StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupEnvironment& environment,
+                                  prepare::SuffixList& suffixes);
 
 }  // namespace app

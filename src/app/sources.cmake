@@ -11,5 +11,6 @@ target_sources(launcher_core PRIVATE
     app/DesktopShortcut.cpp
     app/BrowserEmulation.cpp
     app/RequestRouter.cpp
+    app/Services.cpp
     app/WarmPlayer.cpp
 )

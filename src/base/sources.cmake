@@ -23,6 +23,8 @@ target_sources(launcher_core PRIVATE
     base/inet/socket/CustomWorkSocket.cpp
     base/inet/socket/CustomServerClientSocket.cpp
     base/inet/socket/CustomQVServerClientSocket.cpp
+    base/inet/socket/ServerListener.cpp
+    base/inet/socket/ClientList.cpp
     base/inet/socket/CustomServerSocket.cpp
 )
 # How the file service cuts frames out of a byte stream and reads their bodies: part of the core, and

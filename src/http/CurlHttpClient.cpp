@@ -43,8 +43,8 @@ struct CCurlHttpClient::Slot {
 
 namespace {
 
-std::mutex g_instanceMutex;
-std::unique_ptr<CCurlHttpClient> g_instance;
+// libcurl's global set-up is process-wide by libcurl's design: it runs once, before the first handle of
+// any client.
 std::once_flag g_globalInit;
 CURLcode g_globalInitResult = CURLE_FAILED_INIT;
 
@@ -86,24 +86,6 @@ CURLM* Multi(void* multi) {
 }
 
 }  // namespace
-
-CCurlHttpClient* CCurlHttpClient::Instance() {
-    std::lock_guard<std::mutex> guard(g_instanceMutex);
-    if (!g_instance) {
-        g_instance = Create();
-    }
-    return g_instance.get();
-}
-
-void CCurlHttpClient::ShutdownInstance() {
-    std::unique_ptr<CCurlHttpClient> instance;
-    {
-        std::lock_guard<std::mutex> guard(g_instanceMutex);
-        instance = std::move(g_instance);
-    }
-    // The destructor stops the threads before anything is released.
-    instance.reset();
-}
 
 std::unique_ptr<CCurlHttpClient> CCurlHttpClient::Create() {
     std::unique_ptr<CCurlHttpClient> client(new CCurlHttpClient());

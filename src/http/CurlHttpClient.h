@@ -32,12 +32,8 @@ public:
     static constexpr long kDnsCacheSeconds = 3 * 24 * 3600;
     static constexpr unsigned kFlushIntervalMs = 100;
 
-    // The process-wide client, made on first use; null when libcurl cannot be set up.
-    static CCurlHttpClient* Instance();
-    // Stops and deletes the process-wide client (at the end of the process).
-    static void ShutdownInstance();
-
-    // A client of its own (tests, tools); null when libcurl cannot be set up.
+    // A new client, not yet started; null when libcurl cannot be set up. Its owner deletes it, which
+    // stops it first.
     static std::unique_ptr<CCurlHttpClient> Create();
 
     virtual ~CCurlHttpClient();

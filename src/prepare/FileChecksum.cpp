@@ -11,7 +11,6 @@
 #include "base/Log.h"
 #include "base/stream/FileStream.h"
 #include "prepare/HeadScramble.h"
-#include "prepare/SuffixList.h"
 
 namespace prepare {
 
@@ -25,7 +24,7 @@ constexpr size_t kMapBytes = 1024 * 1024;
 
 enum class Rule { kNone, kCrc, kSize };
 
-Rule RuleFor(const std::string& path) {
+Rule RuleFor(const std::string& path, const SuffixList& suffixes) {
     const size_t slash = path.find_last_of('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = path.find_last_of('.');
@@ -33,7 +32,7 @@ Rule RuleFor(const std::string& path) {
         return Rule::kNone;
     }
     const std::string extension = path.substr(dot + 1);
-    return GetSuffixList().find(extension) != std::string::npos ? Rule::kCrc : Rule::kSize;
+    return suffixes.Lists(extension) ? Rule::kCrc : Rule::kSize;
 }
 
 // CRC-32 with zlib's polynomial and conventions (libdeflate's is the same function, several times faster).
@@ -66,8 +65,8 @@ std::optional<uint32_t> MappedCrc(int fd, size_t size, bool scrambled) {
 
 }  // namespace
 
-std::optional<int32_t> TryFileChecksum(const std::string& path, bool scrambled) {
-    const Rule rule = RuleFor(path);
+std::optional<int32_t> TryFileChecksum(const std::string& path, bool scrambled, const SuffixList& suffixes) {
+    const Rule rule = RuleFor(path, suffixes);
     if (rule == Rule::kNone) {
         return 0;
     }
@@ -106,8 +105,8 @@ std::optional<int32_t> TryFileChecksum(const std::string& path, bool scrambled) 
     return static_cast<int32_t>(crc);
 }
 
-int32_t FileChecksum(const std::string& path, bool scrambled) {
-    const std::optional<int32_t> checksum = TryFileChecksum(path, scrambled);
+int32_t FileChecksum(const std::string& path, bool scrambled, const SuffixList& suffixes) {
+    const std::optional<int32_t> checksum = TryFileChecksum(path, scrambled, suffixes);
     if (!checksum) {
         kolib::LogError(errno, "FileChecksum: cannot read %s", path.c_str());
         return 0;
@@ -115,13 +114,15 @@ int32_t FileChecksum(const std::string& path, bool scrambled) {
     return *checksum;
 }
 
-int32_t BufferChecksum(const std::string& name, const uint8_t* data, size_t length) {
-    CRunningChecksum checksum(name);
+int32_t BufferChecksum(const std::string& name, const uint8_t* data, size_t length,
+                       const SuffixList& suffixes) {
+    CRunningChecksum checksum(name, suffixes);
     checksum.Add(data, length);
     return checksum.Result();
 }
 
-CRunningChecksum::CRunningChecksum(const std::string& name) : m_rule(static_cast<int>(RuleFor(name))) {}
+CRunningChecksum::CRunningChecksum(const std::string& name, const SuffixList& suffixes)
+    : m_rule(static_cast<int>(RuleFor(name, suffixes))) {}
 
 void CRunningChecksum::Add(const uint8_t* data, size_t length) {
     if (m_rule == static_cast<int>(Rule::kCrc)) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "prepare/SuffixList.h"
+
 namespace prepare {
 
 // The version mark of a file, compared with the checksum file and the resource dictionary. The
@@ -14,20 +16,21 @@ namespace prepare {
 // taken. Any other file is identified by its size (low 32 bits).
 //
 // Nothing when the file cannot be opened or read.
-std::optional<int32_t> TryFileChecksum(const std::string& path, bool scrambled);
+std::optional<int32_t> TryFileChecksum(const std::string& path, bool scrambled, const SuffixList& suffixes);
 
 // The same, with 0 for a file that cannot be opened or read (logged).
-int32_t FileChecksum(const std::string& path, bool scrambled);
+int32_t FileChecksum(const std::string& path, bool scrambled, const SuffixList& suffixes);
 
 // The same rule over bytes held in memory, for a file named `name`. `data` holds the plain bytes.
-int32_t BufferChecksum(const std::string& name, const uint8_t* data, size_t length);
+int32_t BufferChecksum(const std::string& name, const uint8_t* data, size_t length,
+                       const SuffixList& suffixes);
 
 // The same rule over plain bytes that come in pieces: after the pieces of a file named `name` have been
 // added in order, Result equals BufferChecksum over them joined. A piece can be checked right after it
 // was read, while it is still in the processor's cache.
 class CRunningChecksum {
 public:
-    explicit CRunningChecksum(const std::string& name);
+    CRunningChecksum(const std::string& name, const SuffixList& suffixes);
     void Add(const uint8_t* data, size_t length);
     int32_t Result() const;
 

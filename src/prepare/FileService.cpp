@@ -1,71 +1,58 @@
 #include "prepare/FileService.h"
 
-#include <memory>
-
 #include "base/Log.h"
-#include "prepare/ResourceDictionary.h"
 #include "prepare/SessionProtocol.h"
 #include "prepare/SessionServer.h"
-#include "prepare/SuffixList.h"
 
 namespace prepare {
 
-namespace {
+FileService::FileService(const ResourceDictionary& dictionary, const SuffixList& suffixes)
+    : m_dictionary(dictionary), m_suffixes(suffixes) {}
 
-std::unique_ptr<CSessionServer>& Server() {
-    static std::unique_ptr<CSessionServer> server;
-    return server;
+FileService::~FileService() {
+    Stop();
 }
 
-}  // namespace
-
-int StartFileService(int port, const std::string& cacheDirectory, const std::string& resourceBase,
-                     http::CCurlHttpClient* httpClient) {
-    std::unique_ptr<CSessionServer>& server = Server();
-    if (!server) {
-        server = std::make_unique<CSessionServer>(httpClient);
+int FileService::Start(int port, const std::string& cacheDirectory, const std::string& resourceBase,
+                       http::CCurlHttpClient* httpClient) {
+    if (!m_server) {
+        m_server = std::make_unique<CSessionServer>(httpClient, m_dictionary, m_suffixes);
     }
     // Loopback only: the service hands out files to the movie on this machine and to nobody else.
-    server->SetHost("127.0.0.1");
-    server->SetName("FileSrv");
-    server->SetCacheDirectory(cacheDirectory);
-    server->SetResourceBase(resourceBase);
+    m_server->SetHost("127.0.0.1");
+    m_server->SetName("FileSrv");
+    m_server->SetCacheDirectory(cacheDirectory);
+    m_server->SetResourceBase(resourceBase);
     for (int p = port; p < port + kPortsTried && p <= 65535; ++p) {
-        server->SetPort(p);
-        if (server->Start()) {
+        m_server->SetPort(p);
+        if (m_server->Start()) {
             // With port 0 the system picks one: the caller needs the real one.
-            const int bound = server->LocalPort();
+            const int bound = m_server->LocalPort();
             kolib::Log(kolib::kLogInfo, "bind port %d", bound);
             return bound;
         }
-        server->Stop();
+        m_server->Stop();
     }
     return -2;
 }
 
-void SetFileServiceCacheDir(const std::string& path) {
-    if (Server()) {
-        Server()->SetCacheDirectory(path);
+void FileService::SetCacheDirectory(const std::string& path) {
+    if (m_server) {
+        m_server->SetCacheDirectory(path);
     }
 }
 
-void SetFileServiceResourceBase(const std::string& url) {
-    if (Server()) {
-        Server()->SetResourceBase(url);
+void FileService::SetResourceBase(const std::string& url) {
+    if (m_server) {
+        m_server->SetResourceBase(url);
     }
 }
 
-CSessionServer* GetFileServer() {
-    return Server().get();
-}
-
-void ShutdownFileService() {
-    if (Server()) {
-        Server()->Stop();
-        Server().reset();
+void FileService::Stop() {
+    if (m_server) {
+        m_server->Stop();
+        m_server.reset();
     }
-    ReleaseSuffixList();
-    ReleaseDictionary();
 }
 
 }  // namespace prepare

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace http {
@@ -9,24 +10,38 @@ class CCurlHttpClient;
 namespace prepare {
 
 class CSessionServer;
+class ResourceDictionary;
+class SuffixList;
 
-// The process-wide file service the game movie fetches its resources from, on the loopback interface.
+// The file service the game movie fetches its resources from, on the loopback interface: at most one
+// server, made by Start and stopped by Stop or the destructor. Its data thread runs the HTTP client's
+// completion dispatch once it has started.
+class FileService {
+public:
+    // `dictionary` and `suffixes` (not owned) must outlive the service: its data thread reads them.
+    FileService(const ResourceDictionary& dictionary, const SuffixList& suffixes);
+    ~FileService();
+    FileService(const FileService&) = delete;
+    FileService& operator=(const FileService&) = delete;
 
-// Starts the service on `port` or the next free one of the 200 from it. The cache directory and the
-// resource base are set before it listens, so no connection starts without them. Answers the port it
-// listens on, or -2 when none could be used (-1 when the server cannot be made). `httpClient` (not
-// owned) carries the downloads; null means the process-wide client.
-int StartFileService(int port, const std::string& cacheDirectory = "", const std::string& resourceBase = "",
-                     http::CCurlHttpClient* httpClient = nullptr);
+    // Starts the service on `port` or the next free one of the 200 from it. The cache directory and the
+    // resource base are set before it listens, so no connection starts without them. Answers the port it
+    // listens on, or -2 when none could be used. `httpClient` (not owned; null: downloads fail) carries
+    // the downloads and must outlive the service.
+    int Start(int port, const std::string& cacheDirectory, const std::string& resourceBase,
+              http::CCurlHttpClient* httpClient);
 
-// Change what connections made from now on start with; nothing happens without a server.
-void SetFileServiceCacheDir(const std::string& path);
-void SetFileServiceResourceBase(const std::string& url);
+    // Change what connections made from now on start with; nothing happens without a server.
+    void SetCacheDirectory(const std::string& path);
+    void SetResourceBase(const std::string& url);
 
-// The running server, or null.
-CSessionServer* GetFileServer();
+    // Stops and deletes the server; its threads have ended when this returns.
+    void Stop();
 
-// Stops and deletes the server, then releases the suffix list and the resource dictionary.
-void ShutdownFileService();
+private:
+    const ResourceDictionary& m_dictionary;
+    const SuffixList& m_suffixes;
+    std::unique_ptr<CSessionServer> m_server;
+};
 
 }  // namespace prepare

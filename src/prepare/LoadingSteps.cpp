@@ -69,8 +69,12 @@ std::string LoadingStatusText(const std::array<std::string, 5>& tips, int kind, 
 }
 
 CLoadingSteps::CLoadingSteps(const config::Settings& settings, IPrepareHost& host, ILoadingView& view,
-                             std::string dataDirectory)
-    : m_settings(settings), m_host(host), m_view(view), m_dataDirectory(std::move(dataDirectory)) {}
+                             std::string dataDirectory, const SuffixList& suffixes)
+    : m_settings(settings),
+      m_host(host),
+      m_view(view),
+      m_dataDirectory(std::move(dataDirectory)),
+      m_suffixes(suffixes) {}
 
 void CLoadingSteps::Begin(const std::string& gameUrl) {
     m_view.SetStatusText(LoadingStatusText(m_settings.tipmsg, 0, true, 0, ""));
@@ -128,7 +132,7 @@ void CLoadingSteps::OnAnswer(int type, bool ok, const uint8_t* data, size_t leng
 bool CLoadingSteps::StoreGameFrame(const uint8_t* data, size_t length, const std::string& url) {
     // The download must be the version the checksum file names, as a local copy must: a cut or stale
     // file from the CDN would open as a broken movie. A mismatch leaves the local copy as it was.
-    const int32_t checksum = BufferChecksum(m_settings.swf, data, length);
+    const int32_t checksum = BufferChecksum(m_settings.swf, data, length, m_suffixes);
     if (!m_expectedFrameChecksum || checksum != *m_expectedFrameChecksum) {
         kolib::Log(kolib::kLogWarning, "loading: the game frame from %s has checksum %d, not the listed %d",
                    url.c_str(), checksum, m_expectedFrameChecksum.value_or(0));
@@ -144,14 +148,14 @@ bool CLoadingSteps::StoreGameFrame(const uint8_t* data, size_t length, const std
 
 void CLoadingSteps::CheckLocalFiles(int32_t frameChecksum, int32_t dictionaryChecksum) {
     m_expectedFrameChecksum = frameChecksum;
-    const auto dictionary = TryFileChecksum(m_dataDirectory + m_settings.hashdicttxt, false);
+    const auto dictionary = TryFileChecksum(m_dataDirectory + m_settings.hashdicttxt, false, m_suffixes);
     if (dictionary && *dictionary == dictionaryChecksum) {
         m_dictionaryReady = true;
         ShowStep(true, 3, "");
     } else {
         m_host.SubmitRequest(kRequestDictionaryArchive, m_cdnAddress + m_settings.hashdictzip);
     }
-    const auto frame = TryFileChecksum(m_dataDirectory + m_settings.swf, false);
+    const auto frame = TryFileChecksum(m_dataDirectory + m_settings.swf, false, m_suffixes);
     if (frame && *frame == frameChecksum) {
         m_frameReady = true;
         ShowStep(true, 4, "");

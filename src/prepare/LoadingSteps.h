@@ -8,6 +8,7 @@
 
 #include "config/Settings.h"
 #include "prepare/IPrepareHost.h"
+#include "prepare/SuffixList.h"
 
 namespace prepare {
 
@@ -30,11 +31,12 @@ std::string LoadingStatusText(const std::array<std::string, 5>& tips, int kind, 
 // The preparation steps of the loading window: game parameters (1), checksum file (2), dictionary
 // archive (3) and game frame (4), each answered through OnAnswer; a local copy that is current saves its
 // download. It stands between the application (`host`: requests, game parameters, CDN address) and the
-// window (`view`), and owns the two ready flags.
+// window (`view`), and owns the two ready flags. `suffixes` (not owned) says how the local files'
+// versions are measured.
 class CLoadingSteps : public IPrepareHost {
 public:
     CLoadingSteps(const config::Settings& settings, IPrepareHost& host, ILoadingView& view,
-                  std::string dataDirectory);
+                  std::string dataDirectory, const SuffixList& suffixes);
 
     // Shows the first tip and asks for the game parameters of `gameUrl`.
     void Begin(const std::string& gameUrl);
@@ -64,6 +66,7 @@ private:
     IPrepareHost& m_host;
     ILoadingView& m_view;
     std::string m_dataDirectory;
+    const SuffixList& m_suffixes;
     std::string m_cdnAddress;
     // The game frame's checksum from the checksum file, once it has been read.
     std::optional<int32_t> m_expectedFrameChecksum;

@@ -29,9 +29,10 @@ constexpr size_t kCheckStepBytes = 64 * 1024;
 
 // Reads the `size` bytes of the cached file `fd` into `plain`, undoes the head scramble and answers
 // whether they are the whole file and the version `listed` for `name`.
-bool ReadAndCheck(int fd, uint8_t* plain, size_t size, const std::string& name, int32_t listed) {
+bool ReadAndCheck(int fd, uint8_t* plain, size_t size, const std::string& name, int32_t listed,
+                  const SuffixList& suffixes) {
     const size_t head = std::min(size, kScrambledHeadBytes);
-    CRunningChecksum checksum(name);
+    CRunningChecksum checksum(name, suffixes);
     size_t done = 0;
     size_t checked = 0;
     while (done < size) {
@@ -71,11 +72,12 @@ bool SendCachedFile(CSessionClient& client, const FileRequestEcho& echo,
     if (fd < 0) {
         return false;
     }
-    const int32_t listed = LookupChecksum(name);
-    const bool sent = size <= client.Server().MaxResourceBytes() &&
-                      client.SendFileFilledBy(echo, size, [&](uint8_t* plain) {
-                          return ReadAndCheck(fd, plain, size, name, listed);
-                      });
+    const CSessionServer& server = client.Server();
+    const int32_t listed = server.Dictionary().Lookup(name);
+    const bool sent =
+        size <= server.MaxResourceBytes() && client.SendFileFilledBy(echo, size, [&](uint8_t* plain) {
+            return ReadAndCheck(fd, plain, size, name, listed, server.Suffixes());
+        });
     close(fd);
     return sent;
 }

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <new>
-#include <unordered_map>
 
 #include "base/Log.h"
 #include "base/MessageBox.h"
@@ -18,21 +16,6 @@
 namespace prepare {
 
 namespace {
-
-// Filled on the user-interface thread before the file service starts and only read afterwards, by the
-// service's data thread; the thread start orders the two, so no lock is needed.
-std::unique_ptr<std::unordered_map<std::string, int32_t>>& DictionaryStorage() {
-    static std::unique_ptr<std::unordered_map<std::string, int32_t>> dictionary;
-    return dictionary;
-}
-
-std::unordered_map<std::string, int32_t>& Dictionary() {
-    auto& storage = DictionaryStorage();
-    if (!storage) {
-        storage = std::make_unique<std::unordered_map<std::string, int32_t>>();
-    }
-    return *storage;
-}
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
     if (directory.empty() || directory.back() == '/') {
@@ -56,8 +39,8 @@ bool AppendDictionaryRecord(std::vector<uint8_t>& out, const std::string& name, 
     return true;
 }
 
-size_t ParseDictionary(const uint8_t* data, size_t length) {
-    auto& dictionary = Dictionary();
+size_t ResourceDictionary::Parse(const uint8_t* data, size_t length) {
+    auto& dictionary = m_records;
     // A record is at least 5 bytes; names are short, so 24 bytes a record is a fair first estimate.
     dictionary.reserve(dictionary.size() + length / 24);
     size_t offset = 0;
@@ -120,7 +103,7 @@ bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
     return true;
 }
 
-bool LoadDictionary(const std::string& path) {
+bool ResourceDictionary::Load(const std::string& path) {
     if (!kolib::file::FileExists(path)) {
         return false;
     }
@@ -149,30 +132,24 @@ bool LoadDictionary(const std::string& path) {
         kolib::LogError(errno, "hashdict: cannot read %s", path.c_str());
         return false;
     }
-    ParseDictionary(content.data(), content.size());
+    Parse(content.data(), content.size());
     kolib::Log(kolib::kLogWarning, "%d ms", static_cast<int>(kolib::GetTickMs() - start));
     return true;
 }
 
-int32_t LookupChecksum(const std::string& name) {
-    const auto& dictionary = Dictionary();
-    const auto found = dictionary.find(name);
-    return found == dictionary.end() ? 0 : found->second;
+int32_t ResourceDictionary::Lookup(const std::string& name) const {
+    const auto found = m_records.find(name);
+    return found == m_records.end() ? 0 : found->second;
 }
 
-std::vector<std::pair<std::string, int32_t>> DictionaryRecords() {
-    const auto& dictionary = Dictionary();
-    std::vector<std::pair<std::string, int32_t>> records(dictionary.begin(), dictionary.end());
+std::vector<std::pair<std::string, int32_t>> ResourceDictionary::Records() const {
+    std::vector<std::pair<std::string, int32_t>> records(m_records.begin(), m_records.end());
     std::sort(records.begin(), records.end());
     return records;
 }
 
-size_t DictionarySize() {
-    return Dictionary().size();
-}
-
-void ReleaseDictionary() {
-    DictionaryStorage().reset();
+void ResourceDictionary::Clear() {
+    std::unordered_map<std::string, int32_t>().swap(m_records);
 }
 
 }  // namespace prepare

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,12 +19,6 @@ inline constexpr size_t kMaxDictionaryNameLength = 127;
 // kMaxDictionaryNameLength.
 bool AppendDictionaryRecord(std::vector<uint8_t>& out, const std::string& name, int32_t checksum);
 
-// Adds the records of a dictionary held in memory to the process-wide resource dictionary; a name
-// already present keeps its checksum. Parsing stops at a record the format does not allow (a length
-// byte of 128 or more, or a record running past the end), keeping the records before it. Answers the
-// number of records read.
-size_t ParseDictionary(const uint8_t* data, size_t length);
-
 // Unpacks the dictionary archive held in memory: the entry `entryName` (any case) is written to
 // `dataDirectory` under that name and the host's dictionary-ready flag is set. An unreadable archive
 // shows "hashdict OpenZip fail"; a missing or empty entry "hashdict not found". Answers whether the
@@ -31,20 +26,35 @@ size_t ParseDictionary(const uint8_t* data, size_t length);
 bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
                        const std::string& dataDirectory, const std::string& entryName);
 
-// Reads a dictionary file into the resource dictionary. False (and the dictionary unchanged) when the
-// file does not exist or cannot be read.
-bool LoadDictionary(const std::string& path);
+// The resource dictionary: each resource's name and the checksum of its current version, which decides
+// whether the file service answers from the cache or downloads. Filled on the user-interface thread
+// before the file service starts and only read afterwards, by the service's data thread; the thread
+// start orders the two, so it needs no lock.
+class ResourceDictionary {
+public:
+    // Adds the records of a dictionary held in memory; a name already present keeps its checksum.
+    // Parsing stops at a record the format does not allow (a length byte of 128 or more, or a record
+    // running past the end), keeping the records before it. Answers the number of records read.
+    size_t Parse(const uint8_t* data, size_t length);
 
-// The checksum of exactly `name`, or 0 when the dictionary does not list it.
-int32_t LookupChecksum(const std::string& name);
+    // Reads a dictionary file into the dictionary. False (and the dictionary unchanged) when the file
+    // does not exist or cannot be read.
+    bool Load(const std::string& path);
 
-// Every record of the resource dictionary, sorted by name.
-std::vector<std::pair<std::string, int32_t>> DictionaryRecords();
+    // The checksum of exactly `name`, or 0 when the dictionary does not list it.
+    int32_t Lookup(const std::string& name) const;
 
-// The number of names in the resource dictionary.
-size_t DictionarySize();
+    // Every record, sorted by name.
+    std::vector<std::pair<std::string, int32_t>> Records() const;
 
-// Empties and frees the resource dictionary (at shutdown).
-void ReleaseDictionary();
+    // The number of names.
+    size_t Size() const { return m_records.size(); }
+
+    // Empties the dictionary and frees its memory.
+    void Clear();
+
+private:
+    std::unordered_map<std::string, int32_t> m_records;
+};
 
 }  // namespace prepare

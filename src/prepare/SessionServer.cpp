@@ -11,7 +11,9 @@ namespace prepare {
 
 using kolib::sync::lock::CLockGuard;
 
-CSessionServer::CSessionServer(http::CCurlHttpClient* httpClient) : m_httpClient(httpClient) {
+CSessionServer::CSessionServer(http::CCurlHttpClient* httpClient, const ResourceDictionary& dictionary,
+                               const SuffixList& suffixes)
+    : m_httpClient(httpClient), m_dictionary(dictionary), m_suffixes(suffixes) {
     SetName("会话");
 }
 
@@ -19,12 +21,8 @@ CSessionServer::~CSessionServer() {
     Stop();
 }
 
-http::CCurlHttpClient* CSessionServer::HttpClient() const {
-    return m_httpClient != nullptr ? m_httpClient : http::CCurlHttpClient::Instance();
-}
-
 void CSessionServer::SetCacheDirectory(const std::string& path) {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     m_cacheDirectory = path;
     if (!m_cacheDirectory.empty() && m_cacheDirectory.back() != '/') {
         m_cacheDirectory += '/';
@@ -32,17 +30,17 @@ void CSessionServer::SetCacheDirectory(const std::string& path) {
 }
 
 void CSessionServer::SetResourceBase(const std::string& url) {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     m_resourceBase = url;
 }
 
 std::string CSessionServer::CacheDirectory() {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     return m_cacheDirectory;
 }
 
 std::string CSessionServer::ResourceBase() {
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     return m_resourceBase;
 }
 
@@ -50,7 +48,7 @@ kolib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClient(int
     auto* client = new CSessionClient(*this, m_nextId++);
     client->Attach(socket);
     // Read under the lock: the user-interface thread may set them while connections arrive.
-    CLockGuard guard(ClientsLock());
+    CLockGuard guard(m_settingsLock);
     if (!m_resourceBase.empty()) {
         client->SetResourceBase(m_resourceBase);
     }
@@ -61,33 +59,24 @@ kolib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClient(int
 }
 
 void CSessionServer::CheckClients() {
-    auto& clients = Clients();
-    clients.Flush();
     const uint64_t now = kolib::GetTickMs();
-    for (int i = clients.Count() - 1; i >= 0; --i) {
-        auto* client = static_cast<CSessionClient*>(clients[i]);
-        client->RunCycle();
-        if (!client->IsConnected() && now - client->DisconnectTime() >= kKeepClosedConnectionMs) {
-            {
-                CLockGuard guard(ClientsLock());
-                clients.RemoveAt(i);
-            }
-            DestroyClient(client);
-        }
-    }
+    Clients().RunPasses([now](const kolib::inet::socket::CCustomServerClientSocket& client) {
+        return !client.IsConnected() &&
+               now - static_cast<const CSessionClient&>(client).DisconnectTime() >= kKeepClosedConnectionMs;
+    });
 }
 
 void CSessionServer::RunCycle() {
     CCustomServerSocket::RunCycle();
-    if (http::CCurlHttpClient* client = HttpClient()) {
-        client->DispatchCompleted();
+    if (m_httpClient != nullptr) {
+        m_httpClient->DispatchCompleted();
     }
 }
 
 CSessionClient* CSessionServer::FindConnectedClient(int id) {
     auto& clients = Clients();
     for (int i = clients.Count() - 1; i >= 0; --i) {
-        auto* client = static_cast<CSessionClient*>(clients[i]);
+        auto* client = static_cast<CSessionClient*>(clients.At(i));
         if (client->IsConnected() && client->Id() == id) {
             return client;
         }

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "base/inet/socket/CustomServerSocket.h"
+#include "base/sync/CSLock.h"
 #include "prepare/SessionClient.h"
 #include "prepare/SessionProtocol.h"
+#include "prepare/SuffixList.h"
 
 namespace http {
 class CCurlHttpClient;
@@ -15,13 +17,18 @@ class CCurlHttpResponse;
 
 namespace prepare {
 
+class ResourceDictionary;
+
 // The file service's listening socket on the loopback interface. Its data thread serves every connection
 // and then runs the HTTP client's completion dispatch, so download results reach their connections on
 // that thread. Closed connections stay listed for five minutes, so a late result finds nothing by its id.
 class CSessionServer : public kolib::inet::socket::CCustomServerSocket {
 public:
-    // `httpClient` (not owned) carries the downloads; null means the process-wide client.
-    explicit CSessionServer(http::CCurlHttpClient* httpClient = nullptr);
+    // `httpClient` carries the downloads (null: there is none, and every download fails); `dictionary`
+    // lists the cached files' versions and `suffixes` says how a version is measured. None is owned:
+    // each must outlive the server, whose data thread reads them.
+    CSessionServer(http::CCurlHttpClient* httpClient, const ResourceDictionary& dictionary,
+                   const SuffixList& suffixes);
     ~CSessionServer() override;
 
     kolib::inet::socket::CCustomServerClientSocket* CreateClient(int socket,
@@ -42,13 +49,20 @@ public:
 
     // The connected client with `id`, searched from the newest; null when there is none. Data thread.
     CSessionClient* FindConnectedClient(int id);
-    http::CCurlHttpClient* HttpClient() const;
+    http::CCurlHttpClient* HttpClient() const { return m_httpClient; }
+    const ResourceDictionary& Dictionary() const { return m_dictionary; }
+    const SuffixList& Suffixes() const { return m_suffixes; }
 
     // The completion callback of downloads; `userData` is the server.
     static void OnDownloadDone(void* userData, http::CCurlHttpResponse* response);
 
 private:
     http::CCurlHttpClient* m_httpClient;
+    const ResourceDictionary& m_dictionary;
+    const SuffixList& m_suffixes;
+    // Guards the two settings: the user-interface thread sets them while the accept thread copies them
+    // into new connections and the data thread reads them.
+    kolib::sync::lock::CCSLock m_settingsLock;
     std::string m_cacheDirectory;
     std::string m_resourceBase;
     int m_nextId = 1;  // accept thread only

@@ -1,5 +1,4 @@
 target_sources(launcher_core PRIVATE
-    prepare/SuffixList.cpp
     prepare/HeadScramble.cpp
     prepare/GameParams.cpp
     prepare/GameAddress.cpp

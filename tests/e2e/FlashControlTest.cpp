@@ -22,6 +22,7 @@
 #include "embed/GameFrameCipher.h"
 #include "embed/ui/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
+#include "platform/flash/ui/FlashServices.h"
 #include "platform/flash/ui/ReachGate.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
@@ -98,8 +99,9 @@ protected:
         return embed::LoadMovieFromMemory(&flash, reinterpret_cast<const uint8_t*>(movie.data()),
                                           static_cast<uint32_t>(movie.size()));
     }
+    platform::flash::FlashServices services;
     CProbeWindow window;
-    embed::CShockwaveFlash flash;
+    embed::CShockwaveFlash flash{services};
 };
 
 TEST_F(FlashControl, CarriesCallsAndCommandsBothWaysInOrder) {
@@ -183,7 +185,8 @@ TEST_F(FlashControl, LoadsTheGameFrameFromItsEncipheredFile) {
 }
 
 TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {
-    embed::CShockwaveFlash flash;
+    platform::flash::FlashServices services;
+    embed::CShockwaveFlash flash(services);
     const uint8_t bytes[] = {'F', 'W', 'S', 10};
     EXPECT_FALSE(embed::LoadMovieFromMemory(&flash, bytes, sizeof bytes));  // never created
 
@@ -235,28 +238,22 @@ public:
         std::vector<uint8_t> dictionary;
         prepare::AppendDictionaryRecord(
             dictionary, kName,
-            prepare::BufferChecksum(kName, reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+            prepare::BufferChecksum(kName, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                                    m_suffixes));
         if (!testing_support::WriteFile(m_cache / "hashdict.txt",
                                         std::string(dictionary.begin(), dictionary.end())) ||
-            !prepare::LoadDictionary(m_cache / "hashdict.txt")) {
+            !m_dictionary.Load(m_cache / "hashdict.txt")) {
             error = "dictionary";
             return false;
         }
-        prepare::SetSuffixList("txt");
         m_http = http::CCurlHttpClient::Create();
         if (!m_http || !m_http->Start()) {
             error = "HTTP client";
             return false;
         }
-        m_port = prepare::StartFileService(integration::FreeLoopbackPort(), m_cache / "files",
-                                           m_nginx.Url(""), m_http.get());
+        m_port =
+            m_files.Start(integration::FreeLoopbackPort(), m_cache / "files", m_nginx.Url(""), m_http.get());
         return m_port > 0;
-    }
-    ~CFileServiceSite() {
-        prepare::ShutdownFileService();
-        if (m_http) {
-            m_http->Stop();
-        }
     }
     int Port() const { return m_port; }
     integration::CNginxServer& Nginx() { return m_nginx; }
@@ -280,7 +277,11 @@ private:
     CTempDir m_site;
     CTempDir m_cache;
     integration::CNginxServer m_nginx;
+    // The file service goes first: its data thread reads the others.
+    const prepare::SuffixList m_suffixes{"txt"};
+    prepare::ResourceDictionary m_dictionary;
     std::unique_ptr<http::CCurlHttpClient> m_http;
+    prepare::FileService m_files{m_dictionary, m_suffixes};
     int m_port = 0;
 };
 
@@ -310,7 +311,7 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
     const std::string refused = window.WaitFor("socket-", 10000);
     EXPECT_NE(refused.find("socket-error"), std::string::npos) << refused;
 
-    platform::flash::AddOperatorAddress(site.Nginx().Url("game"));
+    services.Gate().AddOperatorAddress(site.Nginx().Url("game"));
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
                        site.Nginx().Url("hello.txt") + "</string></arguments></invoke>");
     EXPECT_EQ(window.WaitFor("<string>http"), Report("A", "http", "<string>hello from nginx</string>"));
@@ -453,12 +454,14 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     ASSERT_TRUE(local.Start(localRoot.Path(), error)) << error;
     // The game's file service: reached by socket, never by HTTP.
     CTempDir cache;
-    const int filePort =
-        prepare::StartFileService(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""));
+    const prepare::ResourceDictionary dictionary;
+    const prepare::SuffixList suffixes;
+    prepare::FileService files(dictionary, suffixes);
+    const int filePort = files.Start(integration::FreeLoopbackPort(), cache / "files", cdn.Url(""), nullptr);
     ASSERT_GT(filePort, 0);
 
-    platform::flash::AddOperatorAddress(site.Url("game?x=1"));
-    platform::flash::AddOperatorAddress(cdn.Url(""));
+    services.Gate().AddOperatorAddress(site.Url("game?x=1"));
+    services.Gate().AddOperatorAddress(cdn.Url(""));
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
 
@@ -500,7 +503,6 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
                                   ": no crossdomain.xml (no answer in time)"),
               1u);
     EXPECT_EQ(log.CountContaining("may not reach 127.0.0.1:" + std::to_string(filePort)), 1u);
-    prepare::ShutdownFileService();
 }
 
 // Run in a process of its own: no operator host lies on this machine, so its inner ranges stay closed.
@@ -508,7 +510,7 @@ TEST_F(MovieReach, AloneTheMovieReachesNoLocalAddressWhenNoOperatorHostIsLocal) 
     CThirdParty open(kGrantAll, "open data");
     CThirdParty named(kGrantAll, "named data", "127.0.0.1");
     ASSERT_TRUE(open.started && named.started);
-    platform::flash::AddOperatorAddress("http://192.0.2.10/game");  // a public (documentation) address
+    services.Gate().AddOperatorAddress("http://192.0.2.10/game");  // a public (documentation) address
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
     EXPECT_EQ(LoadFromMovie(open.nginx.Url("data.txt")), "http-error");

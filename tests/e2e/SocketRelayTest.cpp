@@ -93,12 +93,12 @@ std::string ReadToEnd(int fd) {
     return out;
 }
 
-// The page's side: a WebSocket to the relay for a port, run on this thread's main loop.
+// The page's side: a WebSocket to `relay` for a port, run on this thread's main loop.
 class Page {
 public:
-    explicit Page(int port) {
-        CSocketRelay::Instance().AllowPort(port);
-        const std::string address = CSocketRelay::Instance().Prefix() + std::to_string(port);
+    Page(CSocketRelay& relay, int port) {
+        relay.AllowPort(port);
+        const std::string address = relay.Prefix() + std::to_string(port);
         SoupSession* session = soup_session_new();
         SoupMessage* message = soup_message_new("GET", address.c_str());
         soup_session_websocket_connect_async(
@@ -164,7 +164,9 @@ private:
 
 class SocketRelay : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(CSocketRelay::Instance().Start()); }
+    void SetUp() override { ASSERT_TRUE(m_relay.Start()); }
+
+    CSocketRelay m_relay;
 };
 
 // Messages of every size the player sends, a large one among them, come back whole and in order through a
@@ -178,7 +180,7 @@ TEST_F(SocketRelay, CarriesLargeAndSmallMessagesBothWaysInOrder) {
             }
         }
     });
-    Page page(echo.Port());
+    Page page(m_relay, echo.Port());
     ASSERT_TRUE(page.Open());
     std::string sent;
     const size_t sizes[] = {1, 300 * 1024, 6 * 1024 * 1024 + 7, 17, 65536};
@@ -201,7 +203,7 @@ TEST_F(SocketRelay, CarriesLargeAndSmallMessagesBothWaysInOrder) {
 TEST_F(SocketRelay, APortThatClosesAfterSendingLosesNothing) {
     const std::string file = Pattern(9 * 1024 * 1024 + 3, 7);
     PortServer server([&](int fd) { WriteAll(fd, file); });
-    Page page(server.Port());
+    Page page(m_relay, server.Port());
     ASSERT_TRUE(page.Open());
     ASSERT_TRUE(Page::RunUntil([&] { return page.Closed(); }, 30)) << page.Received().size();
     EXPECT_EQ(page.Received().size(), file.size());
@@ -218,7 +220,7 @@ TEST_F(SocketRelay, APageThatClosesAfterSendingLosesNothing) {
             arrived = ReadToEnd(fd);
             ended = true;
         });
-        Page page(server.Port());
+        Page page(m_relay, server.Port());
         ASSERT_TRUE(page.Open());
         page.Send(upload.substr(0, 1000));
         page.Send(upload.substr(1000));
@@ -235,7 +237,7 @@ TEST_F(SocketRelay, APageThatClosesAfterSendingLosesNothing) {
 // The relay offers no compression: on loopback it would only cost both processes time.
 TEST_F(SocketRelay, NegotiatesNoCompression) {
     PortServer server([](int fd) { ReadToEnd(fd); });
-    Page page(server.Port());
+    Page page(m_relay, server.Port());
     ASSERT_TRUE(page.Open());
     EXPECT_EQ(soup_websocket_connection_get_extensions(page.Socket()), nullptr);
     page.Close();
@@ -244,7 +246,7 @@ TEST_F(SocketRelay, NegotiatesNoCompression) {
 
 // A port the host did not allow is refused: the page's socket closes without a byte.
 TEST_F(SocketRelay, RefusesAPortNotAllowed) {
-    const std::string address = CSocketRelay::Instance().Prefix() + "1";
+    const std::string address = m_relay.Prefix() + "1";
     SoupSession* session = soup_session_new();
     SoupMessage* message = soup_message_new("GET", address.c_str());
     struct Outcome {

@@ -9,8 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
-    const size_t records = prepare::ParseDictionary(bytes.data(), bytes.size());
-    if (prepare::DictionarySize() > records) {
+    prepare::ResourceDictionary dictionary;
+    const size_t records = dictionary.Parse(bytes.data(), bytes.size());
+    if (dictionary.Size() > records) {
         __builtin_trap();  // the dictionary starts empty for every input
     }
     // The first record, when accepted, is found again with its checksum (a name seen first keeps it).
@@ -21,10 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < 4; ++i) {
             checksum |= static_cast<int32_t>(static_cast<uint32_t>(bytes[1 + length + i]) << (8 * i));
         }
-        if (prepare::LookupChecksum(name) != checksum) {
+        if (dictionary.Lookup(name) != checksum) {
             __builtin_trap();
         }
     }
-    prepare::ReleaseDictionary();
     return 0;
 }

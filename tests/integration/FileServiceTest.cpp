@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Services.h"
 #include "base/file/FileHelpers.h"
 #include "http/CurlHttpClient.h"
 #include "prepare/FileChecksum.h"
@@ -47,8 +48,6 @@ using testing_support::movie_wire::SetAddressesRequest;
 class FileServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prepare::SetSuffixList("cbp,swf,zip,txt,dat");
-        prepare::ReleaseDictionary();
         m_files = {{"ui/main.swf", std::string(5000, 'S') + "movie"},
                    {"a/b/c.txt", "tiny"},
                    {"cfg.dat", std::string(300, 'd')},
@@ -58,14 +57,14 @@ protected:
             testing_support::WriteTree(m_site.Path(), {{name, content}});
             const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
             prepare::AppendDictionaryRecord(dictionary, name,
-                                            prepare::BufferChecksum(name, bytes, content.size()));
+                                            prepare::BufferChecksum(name, bytes, content.size(), m_suffixes));
         }
-        prepare::ParseDictionary(dictionary.data(), dictionary.size());
+        m_dictionary.Parse(dictionary.data(), dictionary.size());
         std::string error;
         ASSERT_TRUE(m_nginx.Start(m_site.Path(), error)) << error;
         m_http = http::CCurlHttpClient::Create();
         ASSERT_TRUE(m_http && m_http->Start());
-        m_server = std::make_unique<prepare::CSessionServer>(m_http.get());
+        m_server = std::make_unique<prepare::CSessionServer>(m_http.get(), m_dictionary, m_suffixes);
         m_server->SetCacheDirectory(m_cache.Path());
         m_server->SetResourceBase(m_nginx.Url(""));
         m_server->SetPort(0);
@@ -74,9 +73,10 @@ protected:
     void TearDown() override {
         m_server.reset();
         m_http->Stop();
-        prepare::ReleaseDictionary();
     }
 
+    const prepare::SuffixList m_suffixes{"cbp,swf,zip,txt,dat"};
+    prepare::ResourceDictionary m_dictionary;
     std::vector<std::pair<std::string, std::string>> m_files;
     CTempDir m_site;
     CTempDir m_cache;
@@ -143,7 +143,7 @@ TEST_F(FileServiceTest, CacheHitsOfEverySizeArriveExactlyAndInOrder) {
     for (const auto& [name, content] : cached) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
         prepare::AppendDictionaryRecord(dictionary, name,
-                                        prepare::BufferChecksum(name, bytes, content.size()));
+                                        prepare::BufferChecksum(name, bytes, content.size(), m_suffixes));
         std::string stored = content;
         prepare::ScrambleHead(reinterpret_cast<uint8_t*>(stored.data()),
                               std::min(stored.size(), prepare::kScrambledHeadBytes));
@@ -152,7 +152,7 @@ TEST_F(FileServiceTest, CacheHitsOfEverySizeArriveExactlyAndInOrder) {
         }
         testing_support::WriteTree(m_cache.Path(), {{name, stored}});
     }
-    prepare::ParseDictionary(dictionary.data(), dictionary.size());
+    m_dictionary.Parse(dictionary.data(), dictionary.size());
 
     CFakeMovie movie(m_server->LocalPort());
     ASSERT_TRUE(movie.Handshake());
@@ -291,7 +291,10 @@ TEST(FileServiceStart, TakesTheNextPortWhenOneIsBusyAndStops) {
 
     auto http = http::CCurlHttpClient::Create();
     ASSERT_TRUE(http && http->Start());
-    const int port = prepare::StartFileService(busyPort, cache.Path(), "http://127.0.0.1:1/", http.get());
+    const prepare::ResourceDictionary dictionary;
+    const prepare::SuffixList suffixes;
+    prepare::FileService files(dictionary, suffixes);
+    const int port = files.Start(busyPort, cache.Path(), "http://127.0.0.1:1/", http.get());
     EXPECT_GT(port, busyPort);
     EXPECT_LT(port, busyPort + prepare::kPortsTried);
     {
@@ -299,7 +302,7 @@ TEST(FileServiceStart, TakesTheNextPortWhenOneIsBusyAndStops) {
         EXPECT_TRUE(movie.Handshake());
     }
     const auto start = std::chrono::steady_clock::now();
-    prepare::ShutdownFileService();
+    files.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_FALSE(integration::CanConnect(port));
     close(blocker);
@@ -612,4 +615,57 @@ TEST_F(FileServiceTest, HostileClientsLeaveTheServiceAnswering) {
         EXPECT_EQ(reply.status, 0);
         EXPECT_EQ(reply.data, "tiny");
     }
+}
+
+// The application's services: one HTTP client, started once, that the file service downloads through and
+// whose answers its data thread dispatches. Destroyed with a download still under way, they end without
+// waiting for it and leave no port open.
+TEST(Services, ServeThroughTheirOwnClientAndEndWithADownloadUnderWay) {
+    CTempDir site;
+    CTempDir cache;
+    const std::string content = "served through the services";
+    testing_support::WriteTree(site.Path(), {{"res/a.txt", content}});
+    integration::CNginxServer nginx;
+    std::string error;
+    ASSERT_TRUE(nginx.Start(site.Path(), error)) << error;
+    integration::CScriptedServer slow;
+    slow.Route("stalls", [](const integration::RecordedRequest&, integration::CServerConnection& connection) {
+        while (!connection.Stopping()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    ASSERT_TRUE(slow.Start());
+
+    auto services = std::make_unique<app::Services>();
+    EXPECT_EQ(services->HttpClient(), nullptr);
+    ASSERT_TRUE(services->StartHttpClient());
+    http::CCurlHttpClient* client = services->HttpClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_FALSE(services->StartHttpClient());  // started already: the same client goes on
+    EXPECT_EQ(services->HttpClient(), client);
+    services->Suffixes().Set("txt");
+    std::vector<uint8_t> dictionary;
+    prepare::AppendDictionaryRecord(
+        dictionary, "res/a.txt",
+        prepare::BufferChecksum("res/a.txt", reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                                services->Suffixes()));
+    services->Dictionary().Parse(dictionary.data(), dictionary.size());
+    const int port = services->Files().Start(0, cache.Path(), nginx.Url(""), client);
+    ASSERT_GT(port, 0);
+
+    CFakeMovie movie(port);
+    ASSERT_TRUE(movie.Handshake());
+    movie.Send(GetFileRequest(1, "good", "res/a.txt"));
+    const FileReply reply = movie.ReadReply();
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.data, content);
+
+    services->Files().SetResourceBase(slow.Url(""));  // for connections made from now on
+    CFakeMovie waiting(port);
+    ASSERT_TRUE(waiting.Handshake());
+    waiting.Send(GetFileRequest(2, "late", "stalls"));
+    ASSERT_TRUE(slow.WaitForRequests(1, std::chrono::seconds(10)));
+    services.reset();
+    EXPECT_FALSE(integration::CanConnect(port));
+    slow.Stop();
 }

@@ -193,9 +193,9 @@ TEST_F(HttpClientNginxTest, SavesGoodBodiesIntoNewDirectoriesThroughTheRequestsE
     EXPECT_EQ(testing_support::ReadFile(head).substr(256), m_files.at("res/head.dat").substr(256));
     EXPECT_EQ(testing_support::ReadFile(plain), m_files.at("res/head.dat"));
     // A cached file's checksum is the one of the plain file on the server.
-    prepare::SetSuffixList("dat,bin");
-    EXPECT_EQ(prepare::FileChecksum(big, true), prepare::FileChecksum(m_site / "res/big.bin", false));
-    prepare::SetSuffixList("");
+    const prepare::SuffixList suffixes("dat,bin");
+    EXPECT_EQ(prepare::FileChecksum(big, true, suffixes),
+              prepare::FileChecksum(m_site / "res/big.bin", false, suffixes));
 }
 
 TEST_F(HttpClientNginxTest, NotFoundIsABadAnswerAndNothingIsWritten) {
@@ -228,7 +228,7 @@ TEST_F(HttpClientNginxTest, AFileThatCannotBeCreatedIsDroppedAndTheWriterGoesOn)
     EXPECT_FALSE(kolib::file::FileExists(impossible));
 }
 
-TEST_F(HttpClientNginxTest, ElevenRequestsAllArriveAndSingleInstanceIsShared) {
+TEST_F(HttpClientNginxTest, ElevenRequestsAllArrive) {
     for (int i = 0; i < 11; ++i) {
         Add(Get(m_nginx.Url("res/tiny.dat"), i));
     }
@@ -237,10 +237,6 @@ TEST_F(HttpClientNginxTest, ElevenRequestsAllArriveAndSingleInstanceIsShared) {
         EXPECT_TRUE(answer.ok);
         EXPECT_EQ(answer.body, "abc");
     }
-    CCurlHttpClient* instance = CCurlHttpClient::Instance();
-    ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(CCurlHttpClient::Instance(), instance);
-    CCurlHttpClient::ShutdownInstance();
 }
 
 class HttpClientFaultTest : public HttpClientTest {

@@ -76,7 +76,8 @@ TEST(LoadingFailureTest, ACdnThatAcceptsAndNeverAnswersEndsInTheFailureText) {
     settings.tipmsg = {"Connecting", "Step %d of 4", "Failed: ", "", ""};
     CAppSide app(*client);
     CShownView view;
-    prepare::CLoadingSteps steps(settings, app, view, data.Path() + "/");
+    const prepare::SuffixList suffixes;
+    prepare::CLoadingSteps steps(settings, app, view, data.Path() + "/", suffixes);
     app.steps = &steps;
 
     steps.Begin(server.Url("game"));

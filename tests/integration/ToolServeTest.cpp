@@ -14,6 +14,7 @@
 #include "prepare/FileChecksum.h"
 #include "prepare/ResourceDictionary.h"
 #include "prepare/SessionProtocol.h"
+#include "prepare/SuffixList.h"
 #include "support/FakeMovie.h"
 #include "support/NginxServer.h"
 #include "support/TestSupport.h"
@@ -101,8 +102,8 @@ TEST(ToolServe, ServesTheCdnThroughTheClientsFileServiceUntilSignalled) {
     std::vector<uint8_t> dictionary;
     prepare::AppendDictionaryRecord(
         dictionary, "res/a.swf",
-        prepare::BufferChecksum("res/a.swf", reinterpret_cast<const uint8_t*>(content.data()),
-                                content.size()));
+        prepare::BufferChecksum("res/a.swf", reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                                prepare::SuffixList()));
     testing_support::WriteFile(work / "hashdict.txt", std::string(dictionary.begin(), dictionary.end()));
     integration::CNginxServer nginx;
     std::string error;

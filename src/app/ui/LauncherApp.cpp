@@ -8,14 +8,11 @@
 #include "embed/OperatorAddresses.h"
 #include "embed/ui/FlashDialog.h"
 #include "embed/ui/ShockwaveFlash.h"
-#include "http/CurlHttpClient.h"
-#include "platform/flash/ui/ReachGate.h"
 #include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/web/EngineVersion.h"
 #include "platform/web/WebsiteData.h"
-#include "prepare/FileService.h"
 #include "prepare/IPrepareHost.h"
 #include "prepare/ui/UpdateDlg.h"
 #include "windows/ui/GameDialog.h"
@@ -29,22 +26,20 @@ namespace {
 constexpr unsigned kWarmStartDelayMs = 50;
 }  // namespace
 
-LauncherApp& LauncherApp::Instance() {
-    static LauncherApp app;
-    return app;
-}
-
 LauncherApp::LauncherApp() = default;
 
-LauncherApp::~LauncherApp() = default;
+LauncherApp::~LauncherApp() {
+    // The members go in the order their declaration gives (see the header); no message box shows while
+    // they do.
+    kolib::SetMessageBox(nullptr);
+}
 
 int LauncherApp::Run(int argc, char** argv) {
     if (!InitInstance(argc, argv)) {
-        ExitInstance();
         return m_exitCode;
     }
     RunFrontEnd();
-    return ExitInstance();
+    return 0;
 }
 
 bool LauncherApp::InitInstance(int argc, char** argv) {
@@ -65,7 +60,7 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
 
     // The browser-emulation step reads the version of the engine the web areas run on.
     environment.browserVersion = platform::web::EngineVersionText();
-    StartupState state = RunWindowlessStartup(m_config, environment);
+    StartupState state = RunWindowlessStartup(m_config, environment, m_services.Suffixes());
     if (!state.ok) {
         m_exitCode = state.exitCode;
         return false;
@@ -77,7 +72,7 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
     m_decision = state.decision;
     // The movies' HTTP reaches the hosts the operator's settings name freely.
     for (const std::string& address : embed::OperatorAddressesOf(m_config.GetSettings())) {
-        platform::flash::AddOperatorAddress(address);
+        m_flash.Gate().AddOperatorAddress(address);
     }
     m_startHidden = state.decision.startHidden;
     if (!DecodePackagePicture(kLauncherPictureEntry, state.launcherPicture, m_launcherPicture, true)) {
@@ -89,11 +84,8 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
     }
     // The HTTP client runs from here on; its answers wait for the completion dispatch of the loading
     // window (or the file service), so the version answer is handled once the game flow starts.
-    http::CCurlHttpClient* client = http::CCurlHttpClient::Instance();
-    if (client == nullptr || !client->Start()) {
-        kolib::Log(kolib::kLogWarning, "start-up: the HTTP client could not be started");
-    }
-    m_router = std::make_unique<CRequestRouter>();
+    m_services.StartHttpClient();
+    m_router = std::make_unique<CRequestRouter>(m_services.HttpClient());
     m_updater = std::make_unique<SelfUpdater>(state.updater, *m_router);
     m_router->SetUpdater(m_updater.get());
     m_updater->StartVersionCheck();
@@ -102,7 +94,7 @@ bool LauncherApp::InitInstance(int argc, char** argv) {
 
 void LauncherApp::SubmitRequest(int type, const std::string& url) {
     if (type == prepare::kRequestNotice) {
-        platform::flash::AddOperatorAddress(url);  // the game parameters' asynUrl
+        m_flash.Gate().AddOperatorAddress(url);  // the game parameters' asynUrl
     }
     if (m_router) {
         m_router->SubmitRequest(type, url);
@@ -117,7 +109,7 @@ int LauncherApp::RunFrontEnd() {
             return RunGameWindow();
         case FrontEnd::kFlashLauncher: {
             kolib::Log(kolib::kLogInfo, "front end: Flash launcher");
-            m_flashDialog = std::make_unique<embed::CFlashDialog>(*this);
+            m_flashDialog = std::make_unique<embed::CFlashDialog>(*this, m_flash);
             const int result = m_flashDialog->DoModal();
             kolib::Log(kolib::kLogInfo, "Flash launcher ended with %d", result);
             return result;
@@ -192,7 +184,7 @@ void LauncherApp::StartWarmFlash() {
     if (m_warmFlash || !m_warmPlan.IsRunning()) {
         return;
     }
-    m_warmFlash = std::make_unique<embed::CShockwaveFlash>();
+    m_warmFlash = std::make_unique<embed::CShockwaveFlash>(m_flash);
     if (m_warmFlash->CreateWarm()) {
         kolib::Log(kolib::kLogInfo, "game player: starting ahead of the game");
     } else {
@@ -204,13 +196,13 @@ void LauncherApp::StartWarmFlash() {
 
 void LauncherApp::SetGameAddress(const std::string& address) {
     m_gameAddress = address;
-    platform::flash::AddOperatorAddress(address);
+    m_flash.Gate().AddOperatorAddress(address);
     kolib::Log(kolib::kLogInfo, "game address: %s", address.c_str());
 }
 
 int LauncherApp::RunGameWindow() {
     if (!m_gameWindow) {
-        m_gameWindow = std::make_unique<windows::CGameDialog>(*this);
+        m_gameWindow = std::make_unique<windows::CGameDialog>(*this, m_flash);
         if (!m_gameWindow->Create()) {
             kolib::Log(kolib::kLogWarning, "game window: built only in part");
         }
@@ -231,7 +223,9 @@ int LauncherApp::RunGameFlow() {
 
 int LauncherApp::RunGameFlowNow() {
     if (!m_loadingWindow) {
-        m_loadingWindow = std::make_unique<prepare::UpdateDlg>(*this);
+        m_loadingWindow =
+            std::make_unique<prepare::UpdateDlg>(*this, m_services.HttpClient(), m_services.Files(),
+                                                 m_services.Dictionary(), m_services.Suffixes());
     }
     if (m_router) {
         m_router->SetPrepareSink(m_loadingWindow.get());
@@ -252,9 +246,9 @@ int LauncherApp::RunGameFlowNow() {
 
 void LauncherApp::SetCdnAddress(const std::string& address) {
     m_cdnAddress = address;
-    platform::flash::AddOperatorAddress(address);
+    m_flash.Gate().AddOperatorAddress(address);
     // A running file service downloads from the new address from now on.
-    prepare::SetFileServiceResourceBase(address);
+    m_services.Files().SetResourceBase(address);
 }
 
 std::unique_ptr<embed::CShockwaveFlash> LauncherApp::TakeWarmFlash() {
@@ -271,37 +265,6 @@ std::unique_ptr<platform::ui::CImage> LauncherApp::LoadPackageImage(const std::s
     std::unique_ptr<platform::ui::CImage> image;
     app::LoadPackageImage(m_config, name, image);
     return image;
-}
-
-int LauncherApp::ExitInstance() {
-    // First the threads that route answers: the file service's data thread runs the HTTP completion
-    // dispatch too, so while it runs an answer can reach the loading window or the updater through the
-    // router. Once it has ended only this thread dispatches, and clearing the router's pointers below
-    // cannot race with an answer on its way to a window that is being deleted.
-    prepare::ShutdownFileService();
-    // The windows go while the toolkit is still there; the updater before the launcher window, then the
-    // HTTP client.
-    if (m_router) {
-        m_router->SetUpdater(nullptr);
-    }
-    m_flashDialog.reset();
-    m_gameWindow.reset();
-    if (m_router) {
-        m_router->SetPrepareSink(nullptr);
-    }
-    m_loadingWindow.reset();
-    m_warmStart.Stop();
-    m_warmFlash.reset();
-    m_updater.reset();
-    m_launcher.reset();
-    // Transfers still running are abandoned; a name lookup that hangs is not waited for.
-    http::CCurlHttpClient::ShutdownInstance();
-    m_router.reset();
-    m_launcherPicture.reset();
-    kolib::SetMessageBox(nullptr);
-    m_messageBox.reset();
-    kolib::Log(kolib::kLogInfo, "Launcher ending");
-    return 0;
 }
 
 }  // namespace app

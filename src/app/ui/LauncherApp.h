@@ -6,10 +6,12 @@
 
 #include "app/RequestRouter.h"
 #include "app/SelfUpdater.h"
+#include "app/Services.h"
 #include "app/Startup.h"
 #include "app/WarmPlayer.h"
 #include "config/LauncherConfig.h"
 #include "embed/FlashLauncherHost.h"
+#include "platform/flash/ui/FlashServices.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Timer.h"
 #include "prepare/ui/LoadingHost.h"
@@ -35,13 +37,17 @@ namespace app {
 
 // The application object: runs start-up, chooses and runs the front end, and holds the state the windows
 // share (game address, game parameters, CDN address, data directory, start-game flag, start-hidden
-// state). Exactly one exists, for the life of the process.
+// state). It owns the services the windows share (Services, FlashServices) and hands them to the windows
+// it makes. The program's main makes one and runs it; destroying it is the program's shutdown.
 class LauncherApp : public windows::ILauncherHost,
                     public windows::IGameHost,
                     public prepare::ILoadingHost,
                     public embed::IFlashLauncherHost {
 public:
-    static LauncherApp& Instance();
+    LauncherApp();
+    ~LauncherApp() override;
+    LauncherApp(const LauncherApp&) = delete;
+    LauncherApp& operator=(const LauncherApp&) = delete;
 
     // Start-up, the front end's modal run and the clean-up; answers the process exit code.
     int Run(int argc, char** argv);
@@ -77,9 +83,6 @@ public:
     void SubmitRequest(int type, const std::string& url) override;
 
 private:
-    LauncherApp();
-    ~LauncherApp() override;
-
     // Answers false when start-up ends the process (its message has been shown).
     bool InitInstance(int argc, char** argv);
     int RunFrontEnd();
@@ -90,25 +93,35 @@ private:
     // Does what the plan answered; a start `onceShown` waits for the window that shows to be on screen.
     void ApplyWarmAction(CWarmPlayerPlan::Action action, bool onceShown);
     void StartWarmFlash();
-    int ExitInstance();
 
+    // Shutdown is the destruction of the members below, in the reverse of their order here:
+    //  1. m_services: the file service first (its data thread runs the HTTP completion dispatch, which
+    //     hands answers through the router to the loading window and the updater, so it must have ended
+    //     before any of them goes), then the HTTP client (see Services). No main loop runs from here on,
+    //     so nothing touches a service while the windows below are destroyed.
+    //  2. the windows, while the toolkit is still there, the game's Flash controls among them; the
+    //     updater before the launcher window.
+    //  3. the router, which the updater submits through.
+    //  4. m_flash, once no Flash control is left.
+    //  5. the launcher picture and the message box.
     config::LauncherConfig m_config;
     std::unique_ptr<platform::ui::CGtkMessageBox> m_messageBox;
     std::unique_ptr<platform::ui::CImage> m_launcherPicture;
+    platform::flash::FlashServices m_flash;
+    std::unique_ptr<CRequestRouter> m_router;
     std::unique_ptr<windows::CLauncherTranslucentDlg> m_launcher;
-    std::unique_ptr<embed::CFlashDialog> m_flashDialog;
-    std::unique_ptr<windows::CGameDialog> m_gameWindow;
-    std::unique_ptr<prepare::UpdateDlg> m_loadingWindow;
+    std::unique_ptr<SelfUpdater> m_updater;
     // The game window's Flash control, started ahead of the game (while the launcher window shows or
     // the loading window prepares the game) as m_warmPlan decides.
     std::unique_ptr<embed::CShockwaveFlash> m_warmFlash;
     CWarmPlayerPlan m_warmPlan;
     platform::ui::CTimer m_warmStart;
+    std::unique_ptr<prepare::UpdateDlg> m_loadingWindow;
+    std::unique_ptr<windows::CGameDialog> m_gameWindow;
+    std::unique_ptr<embed::CFlashDialog> m_flashDialog;
     bool m_launcherRunning = false;
     bool m_gameFlowRequested = false;
     int m_fileServicePort = 0;
-    std::unique_ptr<CRequestRouter> m_router;
-    std::unique_ptr<SelfUpdater> m_updater;
     FrontEndDecision m_decision;
     std::string m_executablePath;
     std::string m_gameAddress;
@@ -119,6 +132,8 @@ private:
     bool m_startHidden = false;
     bool m_hasDisplay = false;
     int m_exitCode = 1;  // when start-up ends the process
+    // Last, so that it goes first (see above).
+    Services m_services;
 };
 
 }  // namespace app

@@ -9,8 +9,8 @@
 
 namespace embed {
 
-CFlashDialog::CFlashDialog(IFlashLauncherHost& host)
-    : m_host(host), m_flash(std::make_unique<CShockwaveFlash>()) {}
+CFlashDialog::CFlashDialog(IFlashLauncherHost& host, platform::flash::FlashServices& flash)
+    : m_host(host), m_flash(std::make_unique<CShockwaveFlash>(flash)) {}
 
 CFlashDialog::~CFlashDialog() {
     m_flash.reset();

@@ -27,7 +27,8 @@ inline constexpr const char* kLauncherMovieEntry = config::kLauncherMovieEntry;
 // movie. Right presses and the moves of a left-button drag are kept from the movie.
 class CFlashDialog : public platform::ui::CTopWindow, public IFlashEventSink {
 public:
-    explicit CFlashDialog(IFlashLauncherHost& host);
+    // `flash` (not owned) serves the window's Flash control and must outlive the window.
+    CFlashDialog(IFlashLauncherHost& host, platform::flash::FlashServices& flash);
     ~CFlashDialog() override;
 
     // Builds the window on first use and runs it until the movie ends it (or the window system closes

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/flash/ui/FlashServices.h"
 #include "platform/flash/ui/FlashView.h"
 #include "platform/ui/TopWindow.h"
 #include "platform/uitypes/Geometry.h"
@@ -13,6 +14,9 @@ namespace embed {
 // window's IFlashEventSink with the control id.
 class CShockwaveFlash {
 public:
+    // `services` (not owned) must outlive the control.
+    explicit CShockwaveFlash(platform::flash::FlashServices& services) : m_view(services) {}
+
     // Creates the control as a child of `parent` (which receives the events when it implements
     // IFlashEventSink). `windowName` names the control for the window system. False when no player
     // can start.

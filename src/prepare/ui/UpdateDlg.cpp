@@ -9,8 +9,6 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toolkit.h"
-#include "prepare/FileService.h"
-#include "prepare/ResourceDictionary.h"
 
 namespace prepare {
 
@@ -33,7 +31,14 @@ std::atomic<int> g_active{0};
 
 }  // namespace
 
-UpdateDlg::UpdateDlg(ILoadingHost& host) : m_host(host), m_settings(host.GetSettings()) {}
+UpdateDlg::UpdateDlg(ILoadingHost& host, http::CCurlHttpClient* http, FileService& files,
+                     ResourceDictionary& dictionary, const SuffixList& suffixes)
+    : m_host(host),
+      m_http(http),
+      m_files(files),
+      m_dictionary(dictionary),
+      m_suffixes(suffixes),
+      m_settings(host.GetSettings()) {}
 
 UpdateDlg::~UpdateDlg() {
     m_timer.Stop();
@@ -86,7 +91,8 @@ bool UpdateDlg::Initialise() {
     // The white pixels of the picture are see-through and let clicks through.
     m_picture = m_picture->WithColourTransparent(kKeyColour);
     SetPicture(m_picture.get());
-    m_steps = std::make_unique<CLoadingSteps>(m_settings, m_host, *this, m_host.GetDataDirectory());
+    m_steps =
+        std::make_unique<CLoadingSteps>(m_settings, m_host, *this, m_host.GetDataDirectory(), m_suffixes);
     SetStatusText(LoadingStatusText(m_settings.tipmsg, 0, true, 0, ""));
 
     std::unique_ptr<platform::ui::CImage> sheet = m_host.LoadPackageImage("config/style.png");
@@ -146,8 +152,8 @@ void UpdateDlg::OnPrepareResponse(int type, bool ok, const uint8_t* body, size_t
 
 void UpdateDlg::OnTick() {
     // The answers of the HTTP client are delivered here, on the user-interface thread.
-    if (http::CCurlHttpClient* client = http::CCurlHttpClient::Instance()) {
-        client->DispatchCompleted();
+    if (m_http != nullptr) {
+        m_http->DispatchCompleted();
     }
     if (m_steps && m_steps->IsReady() && m_timer.IsRunning()) {
         m_timer.Stop();
@@ -157,17 +163,17 @@ void UpdateDlg::OnTick() {
 
 void UpdateDlg::Finish() {
     const std::string data = m_host.GetDataDirectory();
-    if (!LoadDictionary(data + m_settings.hashdicttxt)) {
+    if (!m_dictionary.Load(data + m_settings.hashdicttxt)) {
         kolib::Log(kolib::kLogWarning, "loading window: the dictionary %s%s could not be read", data.c_str(),
                    m_settings.hashdicttxt.c_str());
     }
-    const int port = StartFileService(m_settings.connectPort, data, m_host.GetCdnAddress());
+    const int port = m_files.Start(m_settings.connectPort, data, m_host.GetCdnAddress(), m_http);
     if (port <= 0) {
         kolib::ShowMessage("Bind port fail", m_settings.title);
         return;  // the window stays; the player leaves through the close button
     }
-    SetFileServiceCacheDir(data);
-    SetFileServiceResourceBase(m_host.GetCdnAddress());
+    m_files.SetCacheDirectory(data);
+    m_files.SetResourceBase(m_host.GetCdnAddress());
     m_host.SetFileServicePort(port);
     kolib::Log(kolib::kLogInfo, "loading window: prepared; the file service listens on %d", port);
     int expected = 1;

@@ -5,11 +5,18 @@
 
 #include "platform/ui/Timer.h"
 #include "platform/ui/TopWindow.h"
+#include "prepare/FileService.h"
 #include "prepare/IPrepareAnswerSink.h"
 #include "prepare/LoadingSteps.h"
+#include "prepare/ResourceDictionary.h"
+#include "prepare/SuffixList.h"
 #include "prepare/ui/LoadingHost.h"
 #include "skin/ui/ProgressCtrlST.h"
 #include "skin/ui/SkinButton.h"
+
+namespace http {
+class CCurlHttpClient;
+}
 
 namespace prepare {
 
@@ -18,9 +25,14 @@ namespace prepare {
 // see CLoadingSteps), runs the HTTP client's completion dispatch every 300 ms, and once both files are
 // current loads the dictionary, starts the file service, closes and lets the game window open. The
 // close button starts the program afresh instead.
+//
+// The services it is handed are the application's and must outlive the window: `http` (null: there is
+// none) whose answers it dispatches, the file service it starts, the dictionary it loads for that
+// service and the suffix list the preparation measures files by.
 class UpdateDlg : public platform::ui::CTopWindow, public IPrepareAnswerSink, public ILoadingView {
 public:
-    explicit UpdateDlg(ILoadingHost& host);
+    UpdateDlg(ILoadingHost& host, http::CCurlHttpClient* http, FileService& files,
+              ResourceDictionary& dictionary, const SuffixList& suffixes);
     ~UpdateDlg() override;
 
     void SetGameUrl(const std::string& url) { m_gameUrl = url; }
@@ -52,6 +64,10 @@ private:
     void Finish();
 
     ILoadingHost& m_host;
+    http::CCurlHttpClient* m_http;
+    FileService& m_files;
+    ResourceDictionary& m_dictionary;
+    const SuffixList& m_suffixes;
     const config::Settings& m_settings;
     std::string m_gameUrl;
     std::unique_ptr<platform::ui::CImage> m_picture;

@@ -75,8 +75,9 @@ std::vector<int> ButtonTypes(const std::vector<TitleButtonPlan>& plans) {
 
 }  // namespace
 
-CGameDialog::CGameDialog(IGameHost& host)
+CGameDialog::CGameDialog(IGameHost& host, platform::flash::FlashServices& flash)
     : m_host(host),
+      m_flashServices(flash),
       m_settings(host.GetSettings()),
       m_plans(PlanTitleButtons(m_settings)),
       m_skin(m_settings),
@@ -141,7 +142,7 @@ bool CGameDialog::BuildMovie() {
     if (m_flash) {
         created = m_flash->Adopt(true, movie, this, kGameMovieId);
     } else {
-        m_flash = std::make_unique<embed::CShockwaveFlash>();
+        m_flash = std::make_unique<embed::CShockwaveFlash>(m_flashServices);
         created = m_flash->Create("", true, movie, this, kGameMovieId);
     }
     if (!created) {

@@ -31,7 +31,8 @@ namespace windows {
 // where a tray shows its icon; elsewhere it minimises the window, so the game is never out of reach.
 class CGameDialog : public platform::ui::CFramedWindow, public embed::IFlashEventSink {
 public:
-    explicit CGameDialog(IGameHost& host);
+    // `flash` (not owned) serves the game's Flash control and must outlive the window.
+    CGameDialog(IGameHost& host, platform::flash::FlashServices& flash);
     ~CGameDialog() override;
 
     // Builds the window and shows it; answers false where building stopped (the window then stays up as
@@ -98,6 +99,7 @@ private:
     std::string AutostartMirror() const;
 
     IGameHost& m_host;
+    platform::flash::FlashServices& m_flashServices;
     const config::Settings& m_settings;
     std::unique_ptr<embed::CShockwaveFlash> m_flash;
     std::vector<TitleButtonPlan> m_plans;

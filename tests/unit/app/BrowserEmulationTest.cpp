@@ -52,7 +52,8 @@ TEST(BrowserEmulation, UnwritableStoreEndsStartUpWithMinusOne) {
     environment.browserVersion = "11.0";
     CCapturingMessageBox box;
     config::LauncherConfig config;
-    const app::StartupState state = app::RunWindowlessStartup(config, environment);
+    prepare::SuffixList suffixes;
+    const app::StartupState state = app::RunWindowlessStartup(config, environment, suffixes);
     EXPECT_FALSE(state.ok);
     EXPECT_EQ(state.exitCode, -1);
     EXPECT_THAT(box.Messages(), ElementsAre("Error|Failed to open registry!"));

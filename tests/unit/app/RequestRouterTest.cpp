@@ -43,7 +43,7 @@ void Deliver(app::CRequestRouter& router, int type, bool ok, const std::string& 
 }  // namespace
 
 TEST(RequestRouter, RoutesByTypeAndDropsAnswersWithoutRecipient) {
-    app::CRequestRouter router;
+    app::CRequestRouter router(nullptr);
     Deliver(router, 1, true, "dropped: no loading window yet");
     Deliver(router, 6, true, "9.9");  // dropped: no updater
 

@@ -51,11 +51,12 @@ TEST(Startup, WindowlessStepsInOrder) {
 
     CCapturingMessageBox box;
     config::LauncherConfig config;
+    prepare::SuffixList suffixes;
     app::StartupState state;
     std::vector<std::string> startupLog;
     {
         testing_support::CScopedLogCapture log;
-        state = app::RunWindowlessStartup(config, environment);
+        state = app::RunWindowlessStartup(config, environment, suffixes);
         startupLog = log.Texts();
     }
     ASSERT_TRUE(state.ok);
@@ -77,7 +78,7 @@ TEST(Startup, WindowlessStepsInOrder) {
     EXPECT_TRUE(box.Messages().empty());
     EXPECT_FALSE(kolib::file::FileExists(dir / "bin/Launcher_back_up.exe"));
     EXPECT_FALSE(kolib::file::FileExists(dir / "bin/Launcher_update.bat"));
-    EXPECT_EQ(prepare::GetSuffixList(), "png,swf");
+    EXPECT_EQ(suffixes.Text(), "png,swf");
     EXPECT_EQ(state.dataDirectory, dir / "bin/op9/");
     EXPECT_TRUE(kolib::file::FileExists(dir / "bin/op9"));
     EXPECT_EQ(std::string(state.launcherPicture.begin(), state.launcherPicture.end()),
@@ -103,7 +104,8 @@ TEST(Startup, LeftoversGoEvenWhenThePackageIsRefused) {
         environment.arguments = {"Launcher"};
         CCapturingMessageBox box;
         config::LauncherConfig config;
-        EXPECT_FALSE(app::RunWindowlessStartup(config, environment).ok);
+        prepare::SuffixList suffixes;
+        EXPECT_FALSE(app::RunWindowlessStartup(config, environment, suffixes).ok);
         EXPECT_EQ(box.Messages().size(), 1u);
     }
     EXPECT_FALSE(kolib::file::FileExists(dir / "Launcher_update.bat"));

@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -207,7 +208,7 @@ TEST(SendPacketPool, GatheredSendsKeepOrderThroughPartialWrites) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
     CCustomSocket sender;
     sender.Attach(ends[0]);
-    ASSERT_EQ(sender.SetBlocking(false), 0);
+    ASSERT_TRUE(sender.SetBlocking(false));
     const int small = 4096;
     setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
 
@@ -235,4 +236,62 @@ TEST(SendPacketPool, GatheredSendsKeepOrderThroughPartialWrites) {
     EXPECT_EQ(pool.QueuedBytes(), 0u);
     EXPECT_FALSE(pool.HasQueuedPackets());
     close(ends[1]);
+}
+
+namespace {
+
+// Counts how often the socket notices that it was disconnected.
+class CCountingSocket : public CCustomSocket {
+public:
+    void OnDisconnected() override { ++disconnects; }
+    int disconnects = 0;
+};
+
+}  // namespace
+
+// Every way a transfer on a non-blocking socket can end, as its result says it: bytes moved, nothing to
+// do now, the peer gone and an error; the last two close the socket and are noticed once.
+TEST(CustomSocket, TransfersAnswerHowTheyEnded) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    CCountingSocket socket;
+    socket.Attach(ends[0]);
+    ASSERT_TRUE(socket.SetBlocking(false));
+    char buffer[64];
+
+    const SocketResult nothing = socket.Recv(buffer, sizeof buffer, 0);
+    EXPECT_TRUE(nothing.IsWouldBlock());
+    EXPECT_EQ(nothing.Bytes(), 0u);
+
+    ASSERT_EQ(send(ends[1], "hello", 5, 0), 5);
+    const SocketResult got = socket.Recv(buffer, sizeof buffer, 0);
+    EXPECT_TRUE(got.IsDone());
+    EXPECT_EQ(got.Bytes(), 5u);
+
+    // A send larger than the socket takes: Done with what went, then WouldBlock with nothing.
+    const std::string big(4 * 1024 * 1024, 'b');
+    const SocketResult part = socket.Send(big.data(), big.size(), 0);
+    EXPECT_TRUE(part.IsDone());
+    EXPECT_GT(part.Bytes(), 0u);
+    EXPECT_LT(part.Bytes(), big.size());
+    EXPECT_TRUE(socket.Send(big.data(), big.size(), 0).IsWouldBlock());
+
+    // The peer leaves what it was sent unread: the connection is reset.
+    close(ends[1]);
+    const SocketResult reset = socket.Recv(buffer, sizeof buffer, 0);
+    EXPECT_TRUE(reset.IsFailed());
+    EXPECT_EQ(reset.Error(), ECONNRESET);
+    EXPECT_EQ(socket.GetSocket(), kInvalidSocket);
+    EXPECT_EQ(socket.disconnects, 1);
+
+    // The peer closes in order.
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    CCountingSocket reader;
+    reader.Attach(ends[0]);
+    ASSERT_TRUE(reader.SetBlocking(false));
+    close(ends[1]);
+    EXPECT_TRUE(reader.Recv(buffer, sizeof buffer, 0).IsClosed());
+    EXPECT_FALSE(reader.IsConnected());
+    EXPECT_EQ(reader.GetSocket(), kInvalidSocket);
+    EXPECT_EQ(reader.disconnects, 1);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -160,6 +161,32 @@ TEST_F(ServerSocketTest, StopEndsWithinOneAcceptWait) {
     CEchoServer again;
     again.SetPort(m_port);
     EXPECT_TRUE(again.Start());
+}
+
+// A start that fails answers the step's error, so a caller can tell a busy port from a wrong address;
+// the server then stops cleanly and is not running.
+TEST_F(ServerSocketTest, AFailedStartSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string host;
+        int port;
+        int error;
+    };
+    const Case cases[] = {
+        {"the port is taken", "127.0.0.1", m_port, EADDRINUSE},
+        {"the address is not this machine's", "192.0.2.1", 0, EADDRNOTAVAIL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEchoServer other;
+        other.SetHost(c.host);
+        other.SetPort(c.port);
+        const SocketResult started = other.Start();
+        EXPECT_TRUE(started.IsFailed());
+        EXPECT_EQ(started.Error(), c.error);
+        other.Stop();
+        EXPECT_FALSE(other.IsRunning());
+    }
 }
 
 // A peer that sends request after request and reads none of the replies: the connection stops reading

@@ -36,15 +36,15 @@ public:
             close(m_peer);
         }
     }
-    int Recv(void* buffer, int size, int) override {
-        const size_t give = std::min(static_cast<size_t>(size), m_supply);
+    SocketResult Recv(void* buffer, size_t size, int) override {
+        const size_t give = std::min(size, m_supply);
         if (give == 0) {
-            return kWouldBlock;
+            return SocketResult::WouldBlock();
         }
         std::memset(buffer, 'x', give);
         m_supply -= give;
         m_receivedThisPass += give;
-        return static_cast<int>(give);
+        return SocketResult::Done(give);
     }
     // A parser that understands nothing keeps every byte; one that parses takes them all.
     void ProcessData(ReceiveBuffer& buffer) override {

@@ -16,4 +16,5 @@ target_sources(core_threaded_tests PRIVATE
     base/LockTest.cpp
     base/TickThreadedTest.cpp
     base/ServerSocketTest.cpp
+    base/ClientListTest.cpp
 )

@@ -15,9 +15,6 @@ using testing_support::WriteFile;
 
 class FileChecksumTest : public testing::Test {
 protected:
-    void SetUp() override { prepare::SetSuffixList("cbp,swf,zip,txt,dat"); }
-    void TearDown() override { prepare::SetSuffixList(""); }
-
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = m_dir / name;
         testing_support::WriteTree(m_dir.Path(), {{name, bytes}});
@@ -25,6 +22,7 @@ protected:
     }
 
     CTempDir m_dir;
+    const prepare::SuffixList m_suffixes{"cbp,swf,zip,txt,dat"};
 };
 
 // The standard CRC-32 check value: the CRC of "123456789".
@@ -49,13 +47,14 @@ TEST_F(FileChecksumTest, ExtensionDecidesBetweenCrcSizeAndZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.name, "123456789");
-        EXPECT_EQ(prepare::FileChecksum(path, false), c.expected);
-        EXPECT_EQ(prepare::BufferChecksum(c.name, reinterpret_cast<const uint8_t*>("123456789"), 9),
-                  c.expected);
+        EXPECT_EQ(prepare::FileChecksum(path, false, m_suffixes), c.expected);
+        EXPECT_EQ(
+            prepare::BufferChecksum(c.name, reinterpret_cast<const uint8_t*>("123456789"), 9, m_suffixes),
+            c.expected);
         // In pieces of every split, including empty ones, the running checksum comes to the same.
         const auto* digits = reinterpret_cast<const uint8_t*>("123456789");
         for (size_t split = 0; split <= 9; ++split) {
-            prepare::CRunningChecksum running(c.name);
+            prepare::CRunningChecksum running(c.name, m_suffixes);
             running.Add(digits, split);
             running.Add(digits + split, 0);
             running.Add(digits + split, 9 - split);
@@ -65,10 +64,10 @@ TEST_F(FileChecksumTest, ExtensionDecidesBetweenCrcSizeAndZero) {
 }
 
 TEST_F(FileChecksumTest, EqualSizesCountAsTheSameVersionOfAnUnlistedFile) {
-    EXPECT_EQ(prepare::FileChecksum(Write("one.png", "aaaa"), false),
-              prepare::FileChecksum(Write("two.png", "bbbb"), false));
-    EXPECT_NE(prepare::FileChecksum(Write("one.txt", "aaaa"), false),
-              prepare::FileChecksum(Write("two.txt", "bbbb"), false));
+    EXPECT_EQ(prepare::FileChecksum(Write("one.png", "aaaa"), false, m_suffixes),
+              prepare::FileChecksum(Write("two.png", "bbbb"), false, m_suffixes));
+    EXPECT_NE(prepare::FileChecksum(Write("one.txt", "aaaa"), false, m_suffixes),
+              prepare::FileChecksum(Write("two.txt", "bbbb"), false, m_suffixes));
 }
 
 TEST_F(FileChecksumTest, ScrambledCacheFileGivesTheChecksumOfItsPlainBytes) {
@@ -88,10 +87,11 @@ TEST_F(FileChecksumTest, ScrambledCacheFileGivesTheChecksumOfItsPlainBytes) {
         }
         const int32_t expected = static_cast<int32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
-        EXPECT_EQ(prepare::FileChecksum(Write("plain.dat", plain), false), expected);
-        EXPECT_EQ(prepare::FileChecksum(Write("res/cached.dat", cached), true), expected);
+        EXPECT_EQ(prepare::FileChecksum(Write("plain.dat", plain), false, m_suffixes), expected);
+        EXPECT_EQ(prepare::FileChecksum(Write("res/cached.dat", cached), true, m_suffixes), expected);
         // Size-identified files need no unscrambling.
-        EXPECT_EQ(prepare::FileChecksum(Write("res/cached.png", cached), true), static_cast<int32_t>(length));
+        EXPECT_EQ(prepare::FileChecksum(Write("res/cached.png", cached), true, m_suffixes),
+                  static_cast<int32_t>(length));
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(FileChecksumTest, ChecksumWithTopBitSetMatchesItsUnsignedDecimalInTheChec
     int32_t checksum = 0;
     for (int i = 0; checksum >= 0; ++i) {
         content = "content " + std::to_string(i);
-        checksum = prepare::FileChecksum(Write("frame.dat", content), false);
+        checksum = prepare::FileChecksum(Write("frame.dat", content), false, m_suffixes);
     }
     const std::string text = std::to_string(static_cast<uint32_t>(checksum)) + " 1";
     ASSERT_GT(std::stoull(text), 2147483647ull);
@@ -111,12 +111,12 @@ TEST_F(FileChecksumTest, ChecksumWithTopBitSetMatchesItsUnsignedDecimalInTheChec
 }
 
 TEST_F(FileChecksumTest, UnreadableFileHasNoChecksum) {
-    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "missing.txt", false).has_value());
-    EXPECT_EQ(prepare::FileChecksum(m_dir / "missing.txt", false), 0);
-    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "missing.png", false).has_value());
+    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "missing.txt", false, m_suffixes).has_value());
+    EXPECT_EQ(prepare::FileChecksum(m_dir / "missing.txt", false, m_suffixes), 0);
+    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "missing.png", false, m_suffixes).has_value());
     // A directory cannot be read as a file.
     Write("dir.txt/inner", "x");
-    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "dir.txt", false).has_value());
+    EXPECT_FALSE(prepare::TryFileChecksum(m_dir / "dir.txt", false, m_suffixes).has_value());
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ protected:
     }
     // The checksum file for the given game frame and dictionary texts.
     std::string ChecksumFile(const std::string& frame, const std::string& dictionary) {
-        const auto sum = [](const std::string& name, const std::string& text) {
-            return std::to_string(
-                prepare::BufferChecksum(name, reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        const auto sum = [this](const std::string& name, const std::string& text) {
+            return std::to_string(prepare::BufferChecksum(name, reinterpret_cast<const uint8_t*>(text.data()),
+                                                          text.size(), suffixes));
         };
         return sum(settings.swf, frame) + " " + sum(settings.hashdicttxt, dictionary);
     }
@@ -62,7 +62,8 @@ protected:
     config::Settings settings;
     testing_support::CRecordingHost host;
     CRecordingView view;
-    prepare::CLoadingSteps steps{settings, host, view, dir.Path() + "/"};
+    const prepare::SuffixList suffixes;
+    prepare::CLoadingSteps steps{settings, host, view, dir.Path() + "/", suffixes};
 };
 
 TEST(LoadingStatusText, TipsByKindAndOutcome) {
@@ -124,7 +125,7 @@ TEST_F(LoadingSteps, CurrentLocalFilesSaveTheirDownloads) {
         testing_support::WriteFile(data / "hashdict.txt", c.dictionaryCurrent ? dictionary : "old\t2\n");
         testing_support::CRecordingHost recording;
         CRecordingView shown;
-        prepare::CLoadingSteps local(settings, recording, shown, data.Path() + "/");
+        prepare::CLoadingSteps local(settings, recording, shown, data.Path() + "/", suffixes);
         local.Begin("http://site.test/game");
         const std::string params = kParams;
         local.OnAnswer(1, true, reinterpret_cast<const uint8_t*>(params.data()), params.size(), "u1");
@@ -159,7 +160,7 @@ TEST_F(LoadingSteps, BadAnswersShowTheFailedAddressAndStopTheSequence) {
         SCOPED_TRACE(c.type);
         testing_support::CRecordingHost recording;
         CRecordingView shown;
-        prepare::CLoadingSteps local(settings, recording, shown, dir.Path() + "/");
+        prepare::CLoadingSteps local(settings, recording, shown, dir.Path() + "/", suffixes);
         const std::string url = "http://cdn.test/failed" + std::to_string(c.type);
         local.OnAnswer(c.type, c.ok, reinterpret_cast<const uint8_t*>(c.body.data()), c.body.size(), url);
         EXPECT_EQ(shown.shown.back(), "Failed: " + url);
@@ -183,7 +184,7 @@ TEST_F(LoadingSteps, AChecksumFileThatCannotBeReadFailsItsStep) {
         SCOPED_TRACE(body);
         testing_support::CRecordingHost recording;
         CRecordingView shown;
-        prepare::CLoadingSteps local(settings, recording, shown, dir.Path() + "/");
+        prepare::CLoadingSteps local(settings, recording, shown, dir.Path() + "/", suffixes);
         local.OnAnswer(2, true, reinterpret_cast<const uint8_t*>(body.data()), body.size(), url);
         EXPECT_EQ(shown.shown.back(), "Failed: " + url);
         EXPECT_EQ(shown.steps, 1);
@@ -227,7 +228,7 @@ TEST_F(LoadingSteps, ADownloadedGameFrameMustMatchTheChecksumFileAndBeWritten) {
         }
         testing_support::CRecordingHost recording;
         CRecordingView shown;
-        prepare::CLoadingSteps local(settings, recording, shown, data.Path() + "/");
+        prepare::CLoadingSteps local(settings, recording, shown, data.Path() + "/", suffixes);
         const std::string params = kParams;
         local.OnAnswer(1, true, reinterpret_cast<const uint8_t*>(params.data()), params.size(), "u1");
         const std::string sums = ChecksumFile(frame, dictionary);

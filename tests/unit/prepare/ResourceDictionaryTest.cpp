@@ -26,15 +26,13 @@ std::string Record(const std::string& name, int32_t checksum) {
 
 class ResourceDictionaryTest : public testing::Test {
 protected:
-    void SetUp() override { prepare::ReleaseDictionary(); }
-    void TearDown() override { prepare::ReleaseDictionary(); }
-
     std::string Write(const std::string& name, const std::string& bytes) {
         testing_support::WriteTree(m_dir.Path(), {{name, bytes}});
         return m_dir / name;
     }
 
     CTempDir m_dir;
+    prepare::ResourceDictionary m_dictionary;
 };
 
 TEST_F(ResourceDictionaryTest, RecordIsLengthNameAndLittleEndianChecksum) {
@@ -66,32 +64,32 @@ TEST_F(ResourceDictionaryTest, LoadsRecordsUpToTheFirstOneTheFormatDoesNotAllow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        prepare::ReleaseDictionary();
-        ASSERT_TRUE(prepare::LoadDictionary(Write("hashdict.txt", c.file)));
-        EXPECT_EQ(prepare::DictionarySize(), c.entries);
+        m_dictionary.Clear();
+        ASSERT_TRUE(m_dictionary.Load(Write("hashdict.txt", c.file)));
+        EXPECT_EQ(m_dictionary.Size(), c.entries);
         if (c.entries == 3) {
-            EXPECT_EQ(prepare::LookupChecksum("img/a.png"), 5000);
-            EXPECT_EQ(prepare::LookupChecksum("data/b.txt"), -123456);
-            EXPECT_EQ(prepare::LookupChecksum("Img/A.png"), 7);
+            EXPECT_EQ(m_dictionary.Lookup("img/a.png"), 5000);
+            EXPECT_EQ(m_dictionary.Lookup("data/b.txt"), -123456);
+            EXPECT_EQ(m_dictionary.Lookup("Img/A.png"), 7);
         }
-        EXPECT_EQ(prepare::LookupChecksum("late"), 0);
-        EXPECT_EQ(prepare::LookupChecksum("img/a.PNG"), 0);
+        EXPECT_EQ(m_dictionary.Lookup("late"), 0);
+        EXPECT_EQ(m_dictionary.Lookup("img/a.PNG"), 0);
     }
 }
 
 TEST_F(ResourceDictionaryTest, MissingFileLeavesTheDictionaryAsItWas) {
-    ASSERT_TRUE(prepare::LoadDictionary(Write("one.txt", Record("a", 1))));
-    EXPECT_FALSE(prepare::LoadDictionary(m_dir / "missing.txt"));
-    EXPECT_FALSE(prepare::LoadDictionary(m_dir.Path()));
-    EXPECT_EQ(prepare::DictionarySize(), 1u);
-    EXPECT_EQ(prepare::LookupChecksum("a"), 1);
+    ASSERT_TRUE(m_dictionary.Load(Write("one.txt", Record("a", 1))));
+    EXPECT_FALSE(m_dictionary.Load(m_dir / "missing.txt"));
+    EXPECT_FALSE(m_dictionary.Load(m_dir.Path()));
+    EXPECT_EQ(m_dictionary.Size(), 1u);
+    EXPECT_EQ(m_dictionary.Lookup("a"), 1);
 }
 
 TEST_F(ResourceDictionaryTest, LogsItsLoadTime) {
     std::vector<std::string> lines;
     {
         testing_support::CScopedLogCapture log;
-        ASSERT_TRUE(prepare::LoadDictionary(Write("hashdict.txt", Record("a", 1))));
+        ASSERT_TRUE(m_dictionary.Load(Write("hashdict.txt", Record("a", 1))));
         lines = log.Lines();
     }
     ASSERT_EQ(lines.size(), 1u);

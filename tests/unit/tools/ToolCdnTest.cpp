@@ -54,11 +54,6 @@ protected:
         m_movie = "FWS" + Bytes(5003, 9);
         testing_support::WriteFile(m_dir / "movie.swf", m_movie);
     }
-    void TearDown() override {
-        prepare::ReleaseDictionary();
-        prepare::SetSuffixList("");
-    }
-
     std::vector<std::string> Arguments(const std::vector<std::string>& extra = {}) {
         std::vector<std::string> arguments = {
             "cdn",   "--resources", m_dir / "res", "--frame", m_dir / "movie.swf",
@@ -69,6 +64,7 @@ protected:
 
     CTempDir m_dir;
     std::string m_movie;
+    prepare::ResourceDictionary m_dictionary;
 };
 
 TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
@@ -78,13 +74,13 @@ TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
     const std::string out = m_dir / "out";
 
     // The checksum file names the current game frame and dictionary by the client's own rule.
-    prepare::SetSuffixList("cbp,swf,zip,txt,dat");
+    const prepare::SuffixList suffixes("cbp,swf,zip,txt,dat");
     const std::string checksumText = ReadFile(out + "/hashkey.txt");
     const auto pair = prepare::ParseChecksumFile(reinterpret_cast<const uint8_t*>(checksumText.data()),
                                                  checksumText.size());
     ASSERT_TRUE(pair.has_value()) << checksumText;
-    EXPECT_EQ(pair->frame, prepare::FileChecksum(out + "/GameFrame.dat", false));
-    EXPECT_EQ(pair->dictionary, prepare::FileChecksum(out + "/hashdict.txt", false));
+    EXPECT_EQ(pair->frame, prepare::FileChecksum(out + "/GameFrame.dat", false, suffixes));
+    EXPECT_EQ(pair->dictionary, prepare::FileChecksum(out + "/hashdict.txt", false, suffixes));
 
     // The archive installs the dictionary into a data directory, byte for byte.
     CTempDir data;
@@ -93,8 +89,8 @@ TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
     ASSERT_TRUE(prepare::InstallDictionary(host, reinterpret_cast<const uint8_t*>(archive.data()),
                                            archive.size(), data.Path(), "hashdict.txt"));
     EXPECT_EQ(ReadFile(data / "hashdict.txt"), ReadFile(out + "/hashdict.txt"));
-    ASSERT_TRUE(prepare::LoadDictionary(data / "hashdict.txt"));
-    EXPECT_EQ(prepare::DictionarySize(), kResources.size());
+    ASSERT_TRUE(m_dictionary.Load(data / "hashdict.txt"));
+    EXPECT_EQ(m_dictionary.Size(), kResources.size());
 
     // Every resource is published under its name, and a cached copy of it (scrambled, as the client's
     // writer stores it) counts as current.
@@ -105,10 +101,10 @@ TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
         prepare::ScrambleHead(reinterpret_cast<uint8_t*>(cached.data()),
                               std::min(prepare::kScrambledHeadBytes, cached.size()));
         testing_support::WriteTree(data / "cache", {{name, cached}});
-        EXPECT_EQ(prepare::LookupChecksum(name), prepare::FileChecksum(data / "cache/" + name, true));
+        EXPECT_EQ(m_dictionary.Lookup(name), prepare::FileChecksum(data / "cache/" + name, true, suffixes));
     }
-    EXPECT_NE(prepare::LookupChecksum("ui/main.swf"), 70000);  // listed: a CRC, not the size
-    EXPECT_EQ(prepare::LookupChecksum("ui/skin/panel.png"), 3000);
+    EXPECT_NE(m_dictionary.Lookup("ui/main.swf"), 70000);  // listed: a CRC, not the size
+    EXPECT_EQ(m_dictionary.Lookup("ui/skin/panel.png"), 3000);
 
     // The game frame deciphers to the movie.
     std::string movie;
@@ -128,14 +124,14 @@ TEST_F(ToolCdnTest, NamesAndSuffixListFollowTheOptions) {
     for (const char* name : {"k.txt", "d.bin", "d.zip", "frame.swf"}) {
         EXPECT_TRUE(kolib::file::FileExists(out + "/" + name)) << name;
     }
-    prepare::SetSuffixList("png");
+    const prepare::SuffixList suffixes("png");
     const std::string dictionary = ReadFile(out + "/d.bin");
-    prepare::ParseDictionary(reinterpret_cast<const uint8_t*>(dictionary.data()), dictionary.size());
-    EXPECT_EQ(prepare::LookupChecksum("ui/main.swf"), 70000);  // not listed now: its size
-    EXPECT_EQ(
-        prepare::LookupChecksum("ui/skin/panel.png"),
-        prepare::BufferChecksum(
-            "panel.png", reinterpret_cast<const uint8_t*>(kResources.at("ui/skin/panel.png").data()), 3000));
+    m_dictionary.Parse(reinterpret_cast<const uint8_t*>(dictionary.data()), dictionary.size());
+    EXPECT_EQ(m_dictionary.Lookup("ui/main.swf"), 70000);  // not listed now: its size
+    EXPECT_EQ(m_dictionary.Lookup("ui/skin/panel.png"),
+              prepare::BufferChecksum(
+                  "panel.png", reinterpret_cast<const uint8_t*>(kResources.at("ui/skin/panel.png").data()),
+                  3000, suffixes));
     // Names not in the list are compared by size only: the tool says so.
     EXPECT_THAT(result.err, HasSubstr("frame.swf is not in the suffix list"));
 }

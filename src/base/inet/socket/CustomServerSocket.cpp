@@ -13,13 +13,11 @@
 
 #include "base/Log.h"
 #include "base/Tick.h"
-#include "base/sync/BaseLock.h"
 
 namespace kolib::inet::socket {
 
-using sync::lock::CLockGuard;
-
-CCustomServerSocket::CCustomServerSocket() : m_clients(&m_clientsLock) {
+CCustomServerSocket::CCustomServerSocket()
+    : m_clients([this](CCustomServerClientSocket* client) { DestroyClient(client); }) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) == 0) {
         m_wakeRead = pipeEnds[0];
@@ -36,27 +34,16 @@ CCustomServerSocket::~CCustomServerSocket() {
     }
 }
 
-bool CCustomServerSocket::Start() {
+SocketResult CCustomServerSocket::Start() {
     int expected = 1;
     if (!m_acceptStopped.compare_exchange_strong(expected, 0)) {
-        return true;
+        return SocketResult::Done();
     }
-    int socket = kInvalidSocket;
-    if (const int error = CreateSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, socket)) {
-        LogError(error, "创建%s服务套接字失败", m_name.c_str());
-        return false;
-    }
-    SetSocket(socket);
-    if (const int error = BindHost(m_host, m_port)) {
-        LogError(error, "绑定%s服务器套接字到%s:%d失败", m_name.c_str(), m_host.c_str(), m_port);
-        return false;
-    }
-    if (const int error = Listen(kListenBacklog)) {
-        LogError(error, "无法在%s:%d端口监听%s服务", m_host.c_str(), m_port, m_name.c_str());
-        return false;
+    if (const SocketResult opened = m_listener.Open(m_name, m_host, m_port); !opened) {
+        return opened;
     }
     if (!BeforeStartThreads()) {
-        return false;
+        return SocketResult::Failed(ECANCELED);
     }
     m_dataStopped = 0;
     try {
@@ -64,15 +51,15 @@ bool CCustomServerSocket::Start() {
     } catch (const std::system_error& error) {
         LogError(error.code().value(), "创建%s服务器连接接受线程失败", m_name.c_str());
         m_dataStopped = 1;
-        return false;
+        return SocketResult::Failed(error.code().value());
     }
     try {
         m_dataThread = std::thread(&CCustomServerSocket::DataThreadRoutine, this);
     } catch (const std::system_error& error) {
         LogError(error.code().value(), "创建%s服务器数据处理线程失败", m_name.c_str());
-        return false;
+        return SocketResult::Failed(error.code().value());
     }
-    return true;
+    return SocketResult::Done();
 }
 
 void CCustomServerSocket::Stop() {
@@ -81,14 +68,12 @@ void CCustomServerSocket::Stop() {
         return;
     }
     // Wakes the accept thread out of its wait at once instead of after up to one accept wait.
-    if (GetSocket() != kInvalidSocket) {
-        shutdown(GetSocket(), SHUT_RDWR);
-    }
+    m_listener.Interrupt();
     if (m_acceptThread.joinable()) {
         m_acceptThread.join();
     }
     m_dataStopped = 1;  // also when the accept thread never ran
-    Close();
+    m_listener.Close();
     Wake();
     if (m_dataThread.joinable()) {
         m_dataThread.join();
@@ -114,21 +99,22 @@ void CCustomServerSocket::AcceptThreadRoutine() {
     while (m_acceptStopped.load() == 0) {
         int accepted = kInvalidSocket;
         sockaddr_in peer{};
-        const int result = AcceptWait(kAcceptWaitMs, accepted, peer);
+        const SocketResult result = m_listener.AcceptWait(kAcceptWaitMs, accepted, peer);
         if (m_acceptStopped.load() != 0) {
             if (accepted != kInvalidSocket) {
                 close(accepted);
             }
             break;
         }
-        if (result == kWouldBlock) {
+        if (result.IsWouldBlock()) {
             continue;
         }
-        if (result != 0) {
+        if (!result) {
             // An accept error passes (descriptors or memory run short for a while): the service goes on
             // after a pause that grows while the error lasts, so a pending connection is no busy loop.
-            LogError(result, "CCustomServerSocket::ServerSocketAcceptThreadRoutine错误");
-            if (result == EMFILE || result == ENFILE || result == ENOBUFS || result == ENOMEM) {
+            const int error = result.Error();
+            LogError(error, "CCustomServerSocket::ServerSocketAcceptThreadRoutine错误");
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 m_descriptorsShort = true;
                 Wake();
             }
@@ -146,16 +132,16 @@ void CCustomServerSocket::AcceptThreadRoutine() {
             close(accepted);
             continue;
         }
-        if (const int error = client->SetBlocking(false)) {
-            LogError(error, "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
+        if (const SocketResult made = client->SetBlocking(false); !made) {
+            LogError(made.Error(), "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
             delete client;
             continue;
         }
-        if (const int error = client->SetReceiveBufferSize(kClientBufferSize)) {
-            LogError(error, "无法将%s套接字接受的连接调整接受缓冲区大小", m_name.c_str());
+        if (const SocketResult sized = client->SetReceiveBufferSize(kClientBufferSize); !sized) {
+            LogError(sized.Error(), "无法将%s套接字接受的连接调整接受缓冲区大小", m_name.c_str());
         }
-        if (const int error = client->SetSendBufferSize(kClientBufferSize)) {
-            LogError(error, "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
+        if (const SocketResult sized = client->SetSendBufferSize(kClientBufferSize); !sized) {
+            LogError(sized.Error(), "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
         }
         // Replies go out whole as soon as they are queued: without this, the tail of each reply waits for
         // the peer's delayed acknowledgement (up to 40 ms on Linux) before it is sent.
@@ -163,7 +149,7 @@ void CCustomServerSocket::AcceptThreadRoutine() {
         setsockopt(client->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         OnClientAccepted(client);
         if (client->IsConnected()) {
-            m_clients.Append(client);
+            m_clients.Add(client);
             Wake();
         } else {
             DestroyClient(client);
@@ -181,7 +167,7 @@ void CCustomServerSocket::PauseUntilWork(int pauseMs) {
         waiting.push_back({m_wakeRead, POLLIN, 0});
     }
     for (int i = 0; i < m_clients.Count(); ++i) {
-        CCustomServerClientSocket* client = m_clients[i];
+        CCustomServerClientSocket* client = m_clients.At(i);
         if (client->IsConnected() && client->HasReadyInput() && client->WantsToReceive()) {
             pauseMs = 0;  // requests that arrived in the last pass are parsed now, not after the pause
         }
@@ -207,7 +193,7 @@ void CCustomServerSocket::PauseUntilWork(int pauseMs) {
 
 bool CCustomServerSocket::AnyClientHasReadyInput() {
     for (int i = 0; i < m_clients.Count(); ++i) {
-        CCustomServerClientSocket* client = m_clients[i];
+        CCustomServerClientSocket* client = m_clients.At(i);
         if (client->IsConnected() && client->HasReadyInput() && client->WantsToReceive()) {
             return true;
         }
@@ -254,9 +240,9 @@ void CCustomServerSocket::ReclaimIdleClients() {
         return;
     }
     // Waiting connections need descriptors more than connections that have not used theirs for a while.
-    m_clients.Flush();
+    m_clients.TakeAdded();
     for (int i = 0; i < m_clients.Count(); ++i) {
-        CCustomServerClientSocket* client = m_clients[i];
+        CCustomServerClientSocket* client = m_clients.At(i);
         if (client->IsConnected() && client->IsIdle()) {
             Log(kLogInfo, "descriptors run short: closing an idle %s connection", m_name.c_str());
             client->Close();
@@ -265,28 +251,11 @@ void CCustomServerSocket::ReclaimIdleClients() {
 }
 
 void CCustomServerSocket::CheckClients() {
-    m_clients.Flush();
-    for (int i = m_clients.Count() - 1; i >= 0; --i) {
-        CCustomServerClientSocket* client = m_clients[i];
-        client->RunCycle();
-        if (!client->IsConnected()) {
-            {
-                CLockGuard guard(m_clientsLock);
-                m_clients.RemoveAt(i);
-            }
-            DestroyClient(client);
-        }
-    }
+    m_clients.RunPasses([](const CCustomServerClientSocket& client) { return !client.IsConnected(); });
 }
 
 void CCustomServerSocket::CloseAllClients() {
-    CLockGuard guard(m_clientsLock);
-    m_clients.Flush();
-    for (int i = 0; i < m_clients.Count(); ++i) {
-        m_clients[i]->Close();
-        DestroyClient(m_clients[i]);
-    }
-    m_clients.Trunc();
+    m_clients.CloseAll();
 }
 
 }  // namespace kolib::inet::socket

@@ -7,19 +7,21 @@
 #include <string>
 #include <thread>
 
-#include "base/container/QueueList.h"
+#include "base/inet/socket/ClientList.h"
 #include "base/inet/socket/CustomServerClientSocket.h"
-#include "base/inet/socket/CustomWorkSocket.h"
-#include "base/sync/CSLock.h"
+#include "base/inet/socket/ServerListener.h"
+#include "base/inet/socket/SocketResult.h"
 
 namespace kolib::inet::socket {
 
-// A listening socket served by two threads: the accept thread makes connection objects, the data thread
-// runs the passes of every connection in cycles of up to five passes per 300 ms; a cycle ends early when
-// no connection holds requests to parse. Between cycles the data thread waits on the connections'
-// sockets (and a wake-up from the accept thread) with the pause as its time-out, so a request that
-// arrives during the pause is parsed at once.
-class CCustomServerSocket : public CCustomWorkSocket {
+// A TCP server served by two threads. It has a listener (the listening socket) and a client list (the
+// connections it owns) and coordinates them: the accept thread waits on the listener and makes
+// connection objects that it adds to the list; the data thread runs the passes of every listed
+// connection in cycles of up to five passes per 300 ms; a cycle ends early when no connection holds
+// requests to parse. Between cycles the data thread waits on the connections' sockets (and a wake-up
+// from the accept thread) with the pause as its time-out, so a request that arrives during the pause is
+// parsed at once.
+class CCustomServerSocket {
 public:
     static constexpr int kPassesPerCycle = 5;
     static constexpr uint64_t kCyclePeriodMs = 300;
@@ -27,13 +29,15 @@ public:
     static constexpr int kMaxPauseMs = 20;
     static constexpr int kClientBufferSize = 32768;
     // Connections the system may hold complete but not yet accepted.
-    static constexpr int kListenBacklog = 128;
+    static constexpr int kListenBacklog = ServerListener::kBacklog;
     // After a failed accept the thread waits this long before it tries again, doubling up to the most.
     static constexpr int kAcceptRetryFirstMs = 10;
     static constexpr int kAcceptRetryMostMs = 1000;
 
     CCustomServerSocket();
-    ~CCustomServerSocket() override;
+    virtual ~CCustomServerSocket();
+    CCustomServerSocket(const CCustomServerSocket&) = delete;
+    CCustomServerSocket& operator=(const CCustomServerSocket&) = delete;
 
     // The hooks, each with the thread that calls it.
     // A connection object for an accepted socket; null refuses it. Accept thread.
@@ -54,8 +58,11 @@ public:
     virtual void CheckClients();
     // Destroys every connection. Data thread at its end; the destructor's thread after both threads.
     virtual void CloseAllClients();
-    // A pass of the server itself, then CheckClients. Data thread.
-    void RunCycle() override;
+    // Once in every pass of the server, after the connections' passes. Data thread.
+    virtual void OnPeriodic() {}
+    // One pass of the server: idle connections closed when descriptors ran short, CheckClients, then
+    // OnPeriodic. Data thread.
+    virtual void RunCycle();
 
     void SetName(const std::string& name) { m_name = name.substr(0, 255); }
     void SetHost(const std::string& host) { m_host = host.substr(0, 255); }
@@ -65,18 +72,19 @@ public:
     const std::string& GetName() const { return m_name; }
     int GetPort() const { return m_port; }
 
-    // Binds, listens and starts both threads; false (logged) when any step fails. Call Stop afterwards
-    // in either case.
-    bool Start();
+    // Binds, listens and starts both threads: Done, or Failed (logged) with the code of the step that
+    // failed (ECANCELED when BeforeStartThreads refused). Call Stop afterwards in either case.
+    SocketResult Start();
     // Ends both threads and closes the listening socket. Derived servers call it in their destructor,
     // before their own members go: the data thread calls their overrides until it ends.
     void Stop();
     bool IsRunning() const { return m_acceptStopped.load() == 0; }
+    // The port the server listens on, in host order (the one the system chose for port 0), once started.
+    int LocalPort() const { return m_listener.LocalPort(); }
 
 protected:
-    // The clients the data thread serves; only the data thread touches the main list.
-    container::CQueueList<CCustomServerClientSocket*>& Clients() { return m_clients; }
-    sync::lock::CCSLock& ClientsLock() { return m_clientsLock; }
+    // The connections the data thread serves (see ClientList for who may do what).
+    ClientList& Clients() { return m_clients; }
 
 private:
     void AcceptThreadRoutine();
@@ -100,8 +108,8 @@ private:
     int m_port = 0;
     std::thread m_acceptThread;
     std::thread m_dataThread;
-    sync::lock::CCSLock m_clientsLock;
-    container::CQueueList<CCustomServerClientSocket*> m_clients;
+    ServerListener m_listener;
+    ClientList m_clients;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
 };

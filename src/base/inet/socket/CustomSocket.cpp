@@ -12,9 +12,9 @@
 
 namespace kolib::inet::socket {
 
-int CreateSocket(int family, int type, int protocol, int& socketOut) {
+SocketResult CreateSocket(int family, int type, int protocol, int& socketOut) {
     socketOut = ::socket(family, type | SOCK_CLOEXEC, protocol);
-    return socketOut < 0 ? errno : 0;
+    return socketOut < 0 ? SocketResult::Failed(errno) : SocketResult::Done();
 }
 
 CCustomSocket::~CCustomSocket() {
@@ -59,20 +59,20 @@ void CCustomSocket::Attach(int socket) {
     }
 }
 
-int CCustomSocket::SetBlocking(bool blocking) {
+SocketResult CCustomSocket::SetBlocking(bool blocking) {
     if (blocking == m_blocking) {
-        return 0;
+        return SocketResult::Done();
     }
     if (m_socket == kInvalidSocket) {
         m_blocking = blocking;
-        return 0;
+        return SocketResult::Done();
     }
     const int flags = fcntl(m_socket, F_GETFL);
     if (flags < 0 || fcntl(m_socket, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) != 0) {
-        return errno;
+        return SocketResult::Failed(errno);
     }
     m_blocking = blocking;
-    return 0;
+    return SocketResult::Done();
 }
 
 namespace {
@@ -80,36 +80,37 @@ namespace {
 // Makes a socket buffer at least `bytes` large. Linux sizes TCP buffers itself and grows them with the
 // traffic; a fixed size turns that off, and a small one stalls every send on the peer's delayed
 // acknowledgement (about 40 ms per buffer on loopback). So the size is only ever raised.
-int EnsureBufferSize(int socket, int option, int bytes) {
+SocketResult EnsureBufferSize(int socket, int option, int bytes) {
     int current = 0;
     socklen_t length = sizeof current;
     if (getsockopt(socket, SOL_SOCKET, option, &current, &length) != 0) {
-        return errno;
+        return SocketResult::Failed(errno);
     }
     if (current >= bytes) {
-        return 0;
+        return SocketResult::Done();
     }
-    return setsockopt(socket, SOL_SOCKET, option, &bytes, sizeof bytes) == 0 ? 0 : errno;
+    return setsockopt(socket, SOL_SOCKET, option, &bytes, sizeof bytes) == 0 ? SocketResult::Done()
+                                                                             : SocketResult::Failed(errno);
 }
 
 }  // namespace
 
-int CCustomSocket::SetReceiveBufferSize(int bytes) {
+SocketResult CCustomSocket::SetReceiveBufferSize(int bytes) {
     return EnsureBufferSize(m_socket, SO_RCVBUF, bytes);
 }
 
-int CCustomSocket::SetSendBufferSize(int bytes) {
+SocketResult CCustomSocket::SetSendBufferSize(int bytes) {
     return EnsureBufferSize(m_socket, SO_SNDBUF, bytes);
 }
 
-int CCustomSocket::BindHost(const std::string& host, int port) {
+SocketResult CCustomSocket::BindHost(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int resolved = getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (resolved != 0 || found == nullptr) {
-        return resolved == EAI_SYSTEM ? errno : EADDRNOTAVAIL;
+        return SocketResult::Failed(resolved == EAI_SYSTEM ? errno : EADDRNOTAVAIL);
     }
     sockaddr_in address{};
     std::memcpy(&address, found->ai_addr, sizeof address);
@@ -120,88 +121,90 @@ int CCustomSocket::BindHost(const std::string& host, int port) {
     const int reuse = 1;
     setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return errno;
+        return SocketResult::Failed(errno);
     }
     socklen_t length = sizeof m_localAddress;
     getsockname(m_socket, reinterpret_cast<sockaddr*>(&m_localAddress), &length);
-    return 0;
+    return SocketResult::Done();
 }
 
-int CCustomSocket::Listen(int backlog) {
-    return ::listen(m_socket, backlog) == 0 ? 0 : errno;
+SocketResult CCustomSocket::Listen(int backlog) {
+    return ::listen(m_socket, backlog) == 0 ? SocketResult::Done() : SocketResult::Failed(errno);
 }
 
-int CCustomSocket::AcceptWait(int timeoutMs, int& acceptedSocket, sockaddr_in& peer) {
+SocketResult CCustomSocket::AcceptWait(int timeoutMs, int& acceptedSocket, sockaddr_in& peer) {
     acceptedSocket = kInvalidSocket;
     pollfd waiting{m_socket, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, timeoutMs);
     if (ready == 0 || (ready < 0 && errno == EINTR)) {
-        return kWouldBlock;
+        return SocketResult::WouldBlock();
     }
     if (ready < 0) {
-        return errno;
+        return SocketResult::Failed(errno);
     }
     socklen_t length = sizeof peer;
     const int accepted = ::accept4(m_socket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (accepted < 0) {
         // The connection may have gone again before it was taken.
-        return errno == EAGAIN || errno == ECONNABORTED || errno == EINTR ? kWouldBlock : errno;
+        return errno == EAGAIN || errno == ECONNABORTED || errno == EINTR ? SocketResult::WouldBlock()
+                                                                          : SocketResult::Failed(errno);
     }
     acceptedSocket = accepted;
-    return 0;
+    return SocketResult::Done();
 }
 
-int CCustomSocket::Recv(void* buffer, int size, int flags) {
+SocketResult CCustomSocket::Recv(void* buffer, size_t size, int flags) {
     ssize_t got;
     do {
-        got = ::recv(m_socket, buffer, static_cast<size_t>(size), flags);
+        got = ::recv(m_socket, buffer, size, flags);
     } while (got < 0 && errno == EINTR);
     if (got == 0) {
         Close();  // the peer closed
-        return 0;
+        return SocketResult::Closed();
     }
     if (got > 0) {
-        return static_cast<int>(got);
+        return SocketResult::Done(static_cast<size_t>(got));
     }
+    const int error = errno;
     if (m_blocking) {
-        return static_cast<int>(got);
+        return SocketResult::Failed(error);
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        return kWouldBlock;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+        return SocketResult::WouldBlock();
     }
-    HandleError(errno);
-    return -1;
+    HandleError(error);
+    return SocketResult::Failed(error);
 }
 
-int CCustomSocket::Send(const void* data, int length, int flags) {
+SocketResult CCustomSocket::Send(const void* data, size_t length, int flags) {
     const char* bytes = static_cast<const char*>(data);
-    int sent = 0;
+    size_t sent = 0;
     while (sent < length) {
-        const ssize_t put =
-            ::send(m_socket, bytes + sent, static_cast<size_t>(length - sent), flags | MSG_NOSIGNAL);
+        const ssize_t put = ::send(m_socket, bytes + sent, length - sent, flags | MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR) {
             continue;
         }
         if (put == 0) {
             Close();  // the peer closed
-            return 0;
+            return SocketResult::Closed(sent);
         }
         if (put < 0) {
+            const int error = errno;
             if (m_blocking) {
-                return sent;
+                return SocketResult::Failed(error, sent);
             }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                return sent > 0 ? sent : kWouldBlock;
+            if (error == EAGAIN || error == EWOULDBLOCK) {
+                return sent > 0 ? SocketResult::Done(sent) : SocketResult::WouldBlock();
             }
-            HandleError(errno);
-            return -1;
+            HandleError(error);
+            return SocketResult::Failed(error, sent);
         }
-        sent += static_cast<int>(put);
+        sent += static_cast<size_t>(put);
     }
-    return sent;
+    return SocketResult::Done(sent);
 }
 
-int64_t CCustomSocket::SendVector(const iovec* parts, int count) {
+SocketResult CCustomSocket::SendVector(const iovec* parts, int count) {
     msghdr message{};
     message.msg_iov = const_cast<iovec*>(parts);
     message.msg_iovlen = static_cast<size_t>(count);
@@ -210,17 +213,18 @@ int64_t CCustomSocket::SendVector(const iovec* parts, int count) {
         put = ::sendmsg(m_socket, &message, MSG_NOSIGNAL);
     } while (put < 0 && errno == EINTR);
     if (put > 0) {
-        return put;
+        return SocketResult::Done(static_cast<size_t>(put));
     }
     if (put == 0) {
         Close();
-        return 0;
+        return SocketResult::Closed();
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        return kWouldBlock;
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+        return SocketResult::WouldBlock();
     }
-    HandleError(errno);
-    return -1;
+    HandleError(error);
+    return SocketResult::Failed(error);
 }
 
 }  // namespace kolib::inet::socket

@@ -8,16 +8,28 @@
 #include <cstdint>
 #include <string>
 
+#include "base/inet/socket/SocketResult.h"
+
 namespace kolib::inet::socket {
 
+// How the socket classes answer (this socket, the work socket and its packet pool, the server, its
+// listener and its client list):
+// - An operation that can fail answers a SocketResult: Done; WouldBlock when a non-blocking socket has
+//   nothing to give or no room to take right now; Closed when the peer closed; Failed with the system
+//   error code (errno). A transfer's result also carries the bytes that moved before it ended.
+// - A question, or a hook that decides, answers bool (IsConnected, CheckMagic, BeforeStartThreads);
+//   a reader or a counter answers its value (LocalPort, QueuedBytes, the packet reader's reads).
+// - A factory answers a pointer; null means none (CreateClient refuses a connection that way).
+// - Everything else answers nothing. An error on an open connection closes it through HandleError, so
+//   its owner sees a disconnection, not a code; an error the owner must act on is logged where it
+//   happens and answered as a SocketResult as well.
+
 inline constexpr int kInvalidSocket = -1;
-// Receive and send answer this when a non-blocking socket has nothing to give or take right now.
-inline constexpr int kWouldBlock = -2;
 
-// Creates a socket; answers 0 and the descriptor, or the system error code.
-int CreateSocket(int family, int type, int protocol, int& socketOut);
+// Creates a socket; Done with the descriptor in `socketOut`, or Failed.
+SocketResult CreateSocket(int family, int type, int protocol, int& socketOut);
 
-// A socket descriptor with its state. Functions answer 0 or the system error code (errno).
+// A socket descriptor with its state.
 class CCustomSocket {
 public:
     CCustomSocket() = default;
@@ -34,29 +46,31 @@ public:
     virtual void NotifyDisconnected() { OnDisconnected(); }
     // Reports the error, then closes an open socket (noticing the disconnection when it was connected).
     virtual void HandleError(int errorCode);
-    // recv: the bytes received; 0 when the peer closed (the socket is then closed); on a non-blocking
-    // socket kWouldBlock when there is nothing, -1 on an error (handled by HandleError).
-    virtual int Recv(void* buffer, int size, int flags);
-    // send until all is gone: the bytes sent; 0 when the peer closed; kWouldBlock when nothing could be
-    // sent on a non-blocking socket; -1 on an error.
-    virtual int Send(const void* data, int length, int flags);
-    // Sends the parts in order with one call. Answers the bytes the kernel took (possibly fewer than
-    // offered), kWouldBlock when it took none, 0 when the peer closed and -1 on an error (the socket is
-    // then closed).
-    int64_t SendVector(const iovec* parts, int count);
+    // One recv: Done with the bytes received; Closed when the peer closed (the socket is then closed).
+    // On a non-blocking socket WouldBlock when there is nothing, Failed on an error (handled by
+    // HandleError, so the socket is closed); on a blocking one an error is Failed and changes nothing.
+    virtual SocketResult Recv(void* buffer, size_t size, int flags);
+    // send until all is gone: Done with the bytes sent (fewer than `length` when a non-blocking socket
+    // took no more); WouldBlock when it took nothing; Closed when the peer closed; Failed on an error
+    // (on a non-blocking socket handled by HandleError), carrying the bytes sent before it.
+    virtual SocketResult Send(const void* data, size_t length, int flags);
+    // Sends the parts in order with one call: Done with the bytes the kernel took (possibly fewer than
+    // offered), WouldBlock when it took none, Closed when the peer closed, Failed on an error (the socket
+    // is then closed).
+    SocketResult SendVector(const iovec* parts, int count);
 
     void Close();
     void Attach(int socket);
-    int SetBlocking(bool blocking);
+    SocketResult SetBlocking(bool blocking);
     // Raise the socket's buffers to at least `bytes` (never shrink what the system chose).
-    int SetReceiveBufferSize(int bytes);
-    int SetSendBufferSize(int bytes);
+    SocketResult SetReceiveBufferSize(int bytes);
+    SocketResult SetSendBufferSize(int bytes);
     // Resolves `host` (a name or an IPv4 address) and binds to its first IPv4 address and `port`.
-    int BindHost(const std::string& host, int port);
-    int Listen(int backlog);
-    // Waits up to `timeoutMs` for a connection: kWouldBlock when none came, 0 with the new socket and its
-    // peer address, or the error code.
-    int AcceptWait(int timeoutMs, int& acceptedSocket, sockaddr_in& peer);
+    SocketResult BindHost(const std::string& host, int port);
+    SocketResult Listen(int backlog);
+    // Waits up to `timeoutMs` for a connection: Done with the new socket and its peer address;
+    // WouldBlock when none came (or it went again before it was taken); Failed on an error.
+    SocketResult AcceptWait(int timeoutMs, int& acceptedSocket, sockaddr_in& peer);
 
     int GetSocket() const { return m_socket; }
     void SetSocket(int socket) { m_socket = socket; }

@@ -82,11 +82,11 @@ void CCustomWorkSocket::ReceiveLoop() {
         if (m_incoming->capacity - m_incoming->length < want) {
             Grow(*m_incoming, std::max(kGrowStep, want));
         }
-        const int got = Recv(m_incoming->memory + m_incoming->length, static_cast<int>(want), 0);
-        if (got <= 0) {
+        const SocketResult got = Recv(m_incoming->memory + m_incoming->length, want, 0);
+        if (!got) {
             return;
         }
-        m_incoming->length += static_cast<size_t>(got);
+        m_incoming->length += got.Bytes();
         m_incoming->memory[m_incoming->length] = '\0';
         m_lastActivity = start;
     }
@@ -166,7 +166,7 @@ void CCustomWorkSocket::RunCycle() {
     DrainInternalMessages();
     OnPeriodic();
     if (IsConnected() && m_sendingEnabled) {
-        if (SendQueued(*this) > 0) {
+        if (SendQueued(*this).Bytes() > 0) {
             m_lastActivity = GetTickMs();
         }
     }

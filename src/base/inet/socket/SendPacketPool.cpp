@@ -77,9 +77,9 @@ bool CSendPacketPool::HasQueuedPackets() {
     return m_queue.Count() > m_sendIndex || m_queue.AppendCount() > 0;
 }
 
-int64_t CSendPacketPool::SendQueued(CCustomSocket& socket) {
+SocketResult CSendPacketPool::SendQueued(CCustomSocket& socket) {
     m_queue.Flush();
-    int64_t total = 0;
+    size_t total = 0;
     while (m_sendIndex < m_queue.Count()) {
         // Many small replies leave in one call: a send per reply would cost a system call and a segment
         // each.
@@ -95,17 +95,18 @@ int64_t CSendPacketPool::SendQueued(CCustomSocket& socket) {
                 offered += length;
             }
         }
-        int64_t sent = 0;
+        size_t sent = 0;
         if (count > 0) {
-            sent = socket.SendVector(parts, count);
-            if (sent < 1) {
-                return total;  // would block, error or closed: resume here next pass
+            const SocketResult result = socket.SendVector(parts, count);
+            if (!result) {
+                return result.Carrying(total);  // would block, error or closed: resume here next pass
             }
+            sent = result.Bytes();
         }
         total += sent;
-        m_queuedBytes.fetch_sub(static_cast<size_t>(sent), std::memory_order_relaxed);
+        m_queuedBytes.fetch_sub(sent, std::memory_order_relaxed);
         // Moves past what went out: whole packets are emptied, a partly sent one keeps its place.
-        size_t left = static_cast<size_t>(sent);
+        size_t left = sent;
         while (m_sendIndex < m_queue.Count()) {
             CDataPacket* packet = m_queue[m_sendIndex];
             const size_t length = static_cast<size_t>(packet->DataEnd() - packet->Cursor());
@@ -117,8 +118,8 @@ int64_t CSendPacketPool::SendQueued(CCustomSocket& socket) {
             packet->Empty();
             ++m_sendIndex;
         }
-        if (static_cast<size_t>(sent) < offered) {
-            return total;  // the socket buffer is full
+        if (sent < offered) {
+            return SocketResult::WouldBlock(total);  // the socket buffer is full
         }
     }
     if (m_queue.Count() > 0) {
@@ -129,7 +130,7 @@ int64_t CSendPacketPool::SendQueued(CCustomSocket& socket) {
         }
         m_queue.Trunc();
     }
-    return total;
+    return SocketResult::Done(total);
 }
 
 void CSendPacketPool::TrimFreePackets() {

@@ -8,6 +8,7 @@
 #include "base/container/LockList.h"
 #include "base/container/QueueList.h"
 #include "base/inet/socket/DataPacket.h"
+#include "base/inet/socket/SocketResult.h"
 #include "base/sync/CSLock.h"
 
 namespace kolib::inet::socket {
@@ -36,8 +37,10 @@ public:
     void AllocPackets(container::CBaseList<CDataPacket*>& list, int count, CDataPacket** single);
     // An empty packet goes back to the free list; otherwise it is queued from the start of its data.
     void QueuePacket(CDataPacket* packet);
-    // Sends from the queue where the last pass stopped; answers the bytes sent.
-    int64_t SendQueued(CCustomSocket& socket);
+    // Sends from the queue where the last pass stopped. Done when the queue went out whole; otherwise
+    // the outcome that stopped it (WouldBlock also when the socket took only part of a send). Either way
+    // carrying the bytes sent.
+    SocketResult SendQueued(CCustomSocket& socket);
     // Releases the memory of all free packets when together they hold more than kTrimThreshold bytes.
     void TrimFreePackets();
     // Releases the memory of every packet and empties both lists.

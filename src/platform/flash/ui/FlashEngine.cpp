@@ -89,9 +89,10 @@ void AnswerNotFound(WebKitURISchemeRequest* request) {
 
 }  // namespace
 
-CFlashEngine& CFlashEngine::Instance() {
-    static CFlashEngine engine;
-    return engine;
+CFlashEngine::~CFlashEngine() {
+    if (m_context != nullptr) {
+        g_object_unref(m_context);
+    }
 }
 
 std::string CFlashEngine::PageAddress() {

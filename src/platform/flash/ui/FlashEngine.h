@@ -15,12 +15,15 @@ class CFlashView;
 
 // What all Flash controls of the program share: one web context whose address scheme serves the
 // control's page, Ruffle's runtime and each control's movie from memory, and whose language is one
-// that Ruffle accepts whatever the process locale is.
+// that Ruffle accepts whatever the process locale is. Its controls' views must be gone before it is.
 class CFlashEngine {
 public:
     static constexpr const char* kScheme = "launcher-flash";
 
-    static CFlashEngine& Instance();
+    CFlashEngine() = default;
+    ~CFlashEngine();
+    CFlashEngine(const CFlashEngine&) = delete;
+    CFlashEngine& operator=(const CFlashEngine&) = delete;
 
     // The shared context, made on first use.
     WebKitWebContext* Context();
@@ -34,7 +37,6 @@ public:
     void RemoveView(WebKitWebView* view);
 
 private:
-    CFlashEngine() = default;
     static void OnSchemeRequest(WebKitURISchemeRequest* request, void* data);
     void Serve(WebKitURISchemeRequest* request);
 

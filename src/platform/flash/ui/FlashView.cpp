@@ -9,9 +9,8 @@
 #include "base/string/WebAddress.h"
 #include "platform/flash/InvokeXml.h"
 #include "platform/flash/ScriptText.h"
-#include "platform/flash/ui/FlashEngine.h"
+#include "platform/flash/ui/FlashServices.h"
 #include "platform/flash/ui/HttpBridge.h"
-#include "platform/flash/ui/SocketRelay.h"
 #include "platform/ui/DefaultHandler.h"
 
 namespace platform::flash {
@@ -99,9 +98,10 @@ struct CFlashView::Message {
     JSCValue* value;  // the whole message object
 };
 
-CFlashView::CFlashView()
-    : m_calls(kCallWaitLimitMs),
-      m_http(std::make_unique<CHttpBridge>()),
+CFlashView::CFlashView(FlashServices& services)
+    : m_services(services),
+      m_calls(kCallWaitLimitMs),
+      m_http(std::make_unique<CHttpBridge>(services.Gate())),
       m_alive(std::make_shared<CFlashView*>(this)) {}
 
 CFlashView::~CFlashView() {
@@ -111,7 +111,7 @@ CFlashView::~CFlashView() {
         g_source_remove(m_retryTimer);
     }
     if (m_view != nullptr) {
-        CFlashEngine::Instance().RemoveView(m_view);
+        m_services.Engine().RemoveView(m_view);
         g_signal_handlers_disconnect_by_data(m_view, this);
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
         if (m_detached) {
@@ -127,7 +127,7 @@ CFlashView::~CFlashView() {
 bool CFlashView::StartView() {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     GtkWidget* widget =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", CFlashEngine::Instance().Context(),
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_services.Engine().Context(),
                                 "user-content-manager", content, nullptr));
     g_object_unref(content);
     if (widget == nullptr) {
@@ -144,7 +144,7 @@ bool CFlashView::StartView() {
     webkit_settings_set_enable_webgl(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    const RenderingChoice& rendering = CFlashEngine::Instance().Rendering();
+    const RenderingChoice& rendering = m_services.Engine().Rendering();
     if (!rendering.acceleratedCompositing) {
         // Without a GPU both would draw through software GL and read every picture back.
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -160,12 +160,12 @@ bool CFlashView::StartView() {
     g_signal_connect(widget, "button-press-event", G_CALLBACK(OnPointerSignal), this);
     g_signal_connect(widget, "button-release-event", G_CALLBACK(OnPointerSignal), this);
     g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnPointerSignal), this);
-    CFlashEngine::Instance().AddView(m_view, this);
+    m_services.Engine().AddView(m_view, this);
 
     RunWhenReady("flashHost.setRendering(" + ScriptString(rendering.renderer) + ", " +
                  ScriptString(rendering.quality) + ")");
-    if (CSocketRelay::Instance().Start()) {
-        RunWhenReady("flashHost.setSocketRelay(" + ScriptString(CSocketRelay::Instance().Prefix()) + ", [])");
+    if (m_services.Relay().Start()) {
+        RunWhenReady("flashHost.setSocketRelay(" + ScriptString(m_services.Relay().Prefix()) + ", [])");
     }
     FollowShape();
     webkit_web_view_load_uri(m_view, CFlashEngine::PageAddress().c_str());
@@ -178,7 +178,7 @@ bool CFlashView::Create(platform::ui::CTopWindow* parent, const platform::ui::Re
         return false;
     }
     if (!AttachWidget(parent, GTK_WIDGET(m_view), bounds, id, visible)) {
-        CFlashEngine::Instance().RemoveView(m_view);
+        m_services.Engine().RemoveView(m_view);
         m_view = nullptr;
         return false;
     }
@@ -380,7 +380,7 @@ void CFlashView::AllowSocketPorts(int first, int count) {
     for (int port = first; port < first + count && port <= 65535; ++port) {
         if (port > 0) {
             m_socketPorts.push_back(port);
-            CSocketRelay::Instance().AllowPort(port);
+            m_services.Relay().AllowPort(port);
         }
     }
     std::string ports = "[";
@@ -388,8 +388,8 @@ void CFlashView::AllowSocketPorts(int first, int count) {
         ports += (i == 0 ? "" : ",") + std::to_string(m_socketPorts[i]);
     }
     ports += "]";
-    RunWhenReady("flashHost.setSocketRelay(" + ScriptString(CSocketRelay::Instance().Prefix()) + ", " +
-                 ports + ")");
+    RunWhenReady("flashHost.setSocketRelay(" + ScriptString(m_services.Relay().Prefix()) + ", " + ports +
+                 ")");
 }
 
 std::string CFlashView::CallFunction(const std::string& invokeXml) {
@@ -556,7 +556,7 @@ int CFlashView::OnDecidePolicy(WebKitWebView*, void* decision, int type, CFlashV
 void CFlashView::OnViewDestroyed(WebKitWebView* view, CFlashView* self) {
     // The window went first and took the web view with it.
     self->m_whiteKey.Detach();
-    CFlashEngine::Instance().RemoveView(view);
+    self->m_services.Engine().RemoveView(view);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), self);
     self->m_view = nullptr;
     self->m_pageReady = false;

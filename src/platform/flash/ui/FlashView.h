@@ -19,6 +19,7 @@ typedef struct _GtkWidget GtkWidget;
 namespace platform::flash {
 
 class CHttpBridge;
+class FlashServices;
 
 // The Flash control: a child control that plays one Flash movie at a time with Ruffle inside a web view.
 // Ruffle and the control's page come from memory through the control's own address scheme; so does the
@@ -40,7 +41,8 @@ public:
     // before the movie does; true keeps the event from the movie.
     using PointerFilter = std::function<bool(PointerEvent event, int button)>;
 
-    CFlashView();
+    // `services` (not owned) must outlive the control.
+    explicit CFlashView(FlashServices& services);
     ~CFlashView() override;
 
     // Creates the control in `parent`; false when the web view or the player cannot start.
@@ -108,6 +110,7 @@ private:
     static int OnPointerSignal(WebKitWebView* view, void* event, CFlashView* self);
     void FollowShape();
 
+    FlashServices& m_services;
     WebKitWebView* m_view = nullptr;  // owned through its widget (a reference while detached)
     bool m_detached = false;
     GtkWidget* m_offscreen = nullptr;  // holds the view while detached

@@ -66,6 +66,7 @@ GBytes* ReadAll(GInputStream* stream) {
 }  // namespace
 
 struct CHttpBridge::Exchange {
+    CReachGate* gate = nullptr;  // asked only while the control lives, and it outlives the control
     WebKitURISchemeRequest* request = nullptr;
     SoupSession* session = nullptr;
     GCancellable* bridgeCancel = nullptr;  // the bridge's: the control is gone
@@ -107,13 +108,14 @@ struct CHttpBridge::Exchange {
     // Ends the exchange with a refusal the movie sees as an IO error; logged once per host.
     void Refuse(const std::string& reason) {
         const WebOrigin server = OriginOf(uri);
-        CReachGate::Instance().NoteRefusal(server, reason);
+        gate->NoteRefusal(server, reason);
         Fail(request, "the movie may not reach " + server.HostAndPort() + ": " + reason);
         delete this;
     }
 };
 
-CHttpBridge::CHttpBridge() : m_session(CReachGate::NewSession(60)), m_cancel(g_cancellable_new()) {}
+CHttpBridge::CHttpBridge(CReachGate& gate)
+    : m_gate(gate), m_session(CReachGate::NewSession(60)), m_cancel(g_cancellable_new()) {}
 
 CHttpBridge::~CHttpBridge() {
     g_cancellable_cancel(m_cancel);
@@ -142,6 +144,7 @@ void CHttpBridge::Forward(WebKitURISchemeRequest* request) {
         return;
     }
     auto* exchange = new Exchange;
+    exchange->gate = &m_gate;
     exchange->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
     exchange->session = SOUP_SESSION(g_object_ref(m_session));
     exchange->bridgeCancel = G_CANCELLABLE(g_object_ref(m_cancel));
@@ -171,16 +174,15 @@ void CHttpBridge::Forward(WebKitURISchemeRequest* request) {
 }
 
 void CHttpBridge::Judge(Exchange* exchange) {
-    CReachGate::Instance().Decide(OriginOf(exchange->uri),
-                                  [exchange](bool allowed, const std::string& reason) {
-                                      if (exchange->ControlGone()) {
-                                          delete exchange;
-                                      } else if (!allowed) {
-                                          exchange->Refuse(reason);
-                                      } else {
-                                          Send(exchange);
-                                      }
-                                  });
+    exchange->gate->Decide(OriginOf(exchange->uri), [exchange](bool allowed, const std::string& reason) {
+        if (exchange->ControlGone()) {
+            delete exchange;
+        } else if (!allowed) {
+            exchange->Refuse(reason);
+        } else {
+            Send(exchange);
+        }
+    });
 }
 
 void CHttpBridge::Send(Exchange* exchange) {
@@ -198,7 +200,7 @@ void CHttpBridge::Send(Exchange* exchange) {
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     exchange->message = message;
     exchange->refusal.clear();
-    CReachGate::Watch(message, exchange->cancel, &exchange->refusal);
+    exchange->gate->Watch(message, exchange->cancel, &exchange->refusal);
     kolib::Log(kolib::kLogInfo, "flash: the movie fetches %s %s", exchange->method.c_str(),
                exchange->Address().c_str());
     soup_session_send_and_read_async(exchange->session, message, G_PRIORITY_DEFAULT, exchange->cancel,
@@ -229,7 +231,13 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
         delete exchange;
         return;
     }
-    if (!CReachGate::IsAnswerAllowed(message, exchange->refusal)) {
+    if (exchange->ControlGone()) {
+        g_bytes_unref(body);
+        g_object_unref(message);
+        delete exchange;
+        return;
+    }
+    if (!exchange->gate->IsAnswerAllowed(message, exchange->refusal)) {
         g_bytes_unref(body);
         g_object_unref(message);
         exchange->Refuse(exchange->refusal);

@@ -6,14 +6,17 @@ typedef struct _GCancellable GCancellable;
 
 namespace platform::flash {
 
+class CReachGate;
+
 // Carries a movie's HTTP requests (URLLoader, Loader, sendToURL) from the control's page to the web and
 // back, within what the Flash player let a movie reach (see CReachGate): the operator's hosts, servers
 // whose crossdomain.xml grants the operator's domains, and no address in a loopback, private or
 // link-local range unless an operator host lies there. http and https only; every redirect is judged
-// again. A refused request fails in the movie as an IO error.
+// again. A refused request fails in the movie as an IO error. `gate` (not owned) decides, and must
+// outlive the bridge; an exchange that ends after its bridge no longer asks it.
 class CHttpBridge {
 public:
-    CHttpBridge();
+    explicit CHttpBridge(CReachGate& gate);
     ~CHttpBridge();
     CHttpBridge(const CHttpBridge&) = delete;
     CHttpBridge& operator=(const CHttpBridge&) = delete;
@@ -29,6 +32,7 @@ private:
     static void Judge(Exchange* exchange);
     static void Send(Exchange* exchange);
     static void OnAnswered(void* source, void* result, void* data);
+    CReachGate& m_gate;
     SoupSession* m_session;
     GCancellable* m_cancel;  // cancelled when the control goes: no answer reaches a dead page
 };

@@ -18,6 +18,7 @@ std::string ServerKey(const WebOrigin& server) {
 }  // namespace
 
 struct CReachGate::PolicyFetch {
+    std::weak_ptr<CReachGate*> gate;
     WebOrigin server;
     SoupMessage* message = nullptr;
     GCancellable* cancel = g_cancellable_new();
@@ -28,18 +29,56 @@ struct CReachGate::PolicyFetch {
 };
 
 struct CReachGate::Watcher {
+    std::weak_ptr<CReachGate*> gate;
     GCancellable* cancel;
     std::string* refusal;
 };
 
-CReachGate& CReachGate::Instance() {
-    // Never destroyed: fetches and look-ups may still be under way when the program ends.
-    static CReachGate* gate = new CReachGate();
-    return *gate;
+struct CReachGate::Lookup {
+    std::weak_ptr<CReachGate*> gate;
+    std::string host;
+};
+
+namespace {
+
+// The gate a callback's token leads to, or null when it has gone.
+CReachGate* GateOf(const std::weak_ptr<CReachGate*>& token) {
+    const std::shared_ptr<CReachGate*> alive = token.lock();
+    return alive ? *alive : nullptr;
 }
 
+}  // namespace
+
 // The whole fetch has its own time limit; the session's limit of each step lies beyond it.
-CReachGate::CReachGate() : m_session(NewSession(kPolicyTimeLimitSeconds + 5)) {}
+CReachGate::CReachGate()
+    : m_session(NewSession(kPolicyTimeLimitSeconds + 5)),
+      m_alive(std::make_shared<CReachGate*>(this)),
+      m_lookupCancel(g_cancellable_new()) {}
+
+CReachGate::~CReachGate() {
+    m_alive.reset();
+    g_cancellable_cancel(m_lookupCancel);
+    g_object_unref(m_lookupCancel);
+    // Their callbacks come later and find no gate: each then frees its fetch.
+    for (PolicyFetch* fetch : m_fetches) {
+        g_cancellable_cancel(fetch->cancel);
+    }
+    std::vector<Decision> waiting;
+    for (auto& [server, decisions] : m_waitingForPolicy) {
+        for (Decision& done : decisions) {
+            waiting.push_back(std::move(done));
+        }
+    }
+    for (auto& [server, done] : m_afterLookups) {
+        waiting.push_back(std::move(done));
+    }
+    m_waitingForPolicy.clear();
+    m_afterLookups.clear();
+    for (const Decision& done : waiting) {
+        done(false, "the program is ending");
+    }
+    g_object_unref(m_session);
+}
 
 SoupSession* CReachGate::NewSession(unsigned timeoutSeconds) {
     SoupSession* session = soup_session_new();
@@ -48,10 +87,6 @@ SoupSession* CReachGate::NewSession(unsigned timeoutSeconds) {
     // name leads: the checks below need the real server at the other end.
     soup_session_set_proxy_resolver(session, nullptr);
     return session;
-}
-
-void AddOperatorAddress(const std::string& address) {
-    CReachGate::Instance().AddOperatorAddress(address);
 }
 
 void CReachGate::AddOperatorAddress(const std::string& address) {
@@ -66,19 +101,26 @@ void CReachGate::AddOperatorAddress(const std::string& address) {
         return;
     }
     ++m_lookupsUnderWay;
-    g_resolver_lookup_by_name_async(g_resolver_get_default(), origin.host.c_str(), nullptr,
+    g_resolver_lookup_by_name_async(g_resolver_get_default(), origin.host.c_str(), m_lookupCancel,
                                     reinterpret_cast<GAsyncReadyCallback>(OnLookedUp),
-                                    new std::string(origin.host));
+                                    new Lookup{m_alive, origin.host});
 }
 
 void CReachGate::OnLookedUp(void* source, void* result, void* data) {
-    std::unique_ptr<std::string> host(static_cast<std::string*>(data));
-    CReachGate& gate = Instance();
+    std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
+    const std::string& host = lookup->host;
     GError* error = nullptr;
     GList* addresses =
         g_resolver_lookup_by_name_finish(G_RESOLVER(source), static_cast<GAsyncResult*>(result), &error);
+    CReachGate* alive = GateOf(lookup->gate);
+    if (alive == nullptr) {
+        g_clear_error(&error);
+        g_resolver_free_addresses(addresses);
+        return;
+    }
+    CReachGate& gate = *alive;
     if (addresses == nullptr) {
-        kolib::Log(kolib::kLogWarning, "flash: the operator's host %s does not resolve: %s", host->c_str(),
+        kolib::Log(kolib::kLogWarning, "flash: the operator's host %s does not resolve: %s", host.c_str(),
                    error != nullptr ? error->message : "?");
         g_clear_error(&error);
     }
@@ -90,7 +132,7 @@ void CReachGate::OnLookedUp(void* source, void* result, void* data) {
             kolib::Log(kolib::kLogInfo,
                        "flash: the operator's host %s lies in the %s range; the movie may "
                        "reach that range",
-                       host->c_str(), RangeName(range));
+                       host.c_str(), RangeName(range));
         }
         gate.m_reach.AllowRange(range);
     }
@@ -102,17 +144,16 @@ void CReachGate::OnLookupDone() {
     if (--m_lookupsUnderWay > 0) {
         return;
     }
-    std::vector<std::function<void()>> waiting;
+    std::vector<std::pair<WebOrigin, Decision>> waiting;
     waiting.swap(m_afterLookups);
-    for (const auto& resume : waiting) {
-        resume();
+    for (auto& [server, done] : waiting) {
+        Decide(server, std::move(done));
     }
 }
 
 void CReachGate::Decide(const WebOrigin& server, Decision done) {
     if (m_lookupsUnderWay > 0) {
-        m_afterLookups.push_back(
-            [this, server, done = std::move(done)]() mutable { Decide(server, std::move(done)); });
+        m_afterLookups.emplace_back(server, std::move(done));
         return;
     }
     DecideNow(server, std::move(done));
@@ -142,7 +183,8 @@ void CReachGate::DecideNow(const WebOrigin& server, Decision done) {
 
 void CReachGate::FetchPolicy(const WebOrigin& server) {
     m_reach.SetAsking(server);
-    auto* fetch = new PolicyFetch{server};
+    auto* fetch = new PolicyFetch{m_alive, server};
+    m_fetches.insert(fetch);
     GUri* uri = g_uri_build(G_URI_FLAGS_NONE, server.scheme.c_str(), nullptr, server.host.c_str(),
                             server.port, "/crossdomain.xml", nullptr, nullptr);
     fetch->message = soup_message_new_from_uri("GET", uri);
@@ -168,20 +210,26 @@ void CReachGate::OnPolicySent(void* source, void* result, void* data) {
     GError* error = nullptr;
     fetch->stream = soup_session_send_finish(static_cast<SoupSession*>(source),
                                              static_cast<GAsyncResult*>(result), &error);
+    CReachGate* gate = GateOf(fetch->gate);
+    if (gate == nullptr) {
+        g_clear_error(&error);
+        ReleaseFetch(fetch);
+        return;
+    }
     if (fetch->stream == nullptr) {
         const std::string failure =
             g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? "no answer in time" : error->message;
         g_clear_error(&error);
-        Instance().FinishPolicy(fetch, nullptr, 0, failure);
+        gate->FinishPolicy(fetch, nullptr, 0, failure);
         return;
     }
-    if (!IsAnswerAllowed(fetch->message, fetch->refusal)) {
-        Instance().FinishPolicy(fetch, nullptr, 0, fetch->refusal);
+    if (!gate->IsAnswerAllowed(fetch->message, fetch->refusal)) {
+        gate->FinishPolicy(fetch, nullptr, 0, fetch->refusal);
         return;
     }
     const unsigned status = soup_message_get_status(fetch->message);
     if (status != SOUP_STATUS_OK) {
-        Instance().FinishPolicy(fetch, nullptr, 0, "status " + std::to_string(status));
+        gate->FinishPolicy(fetch, nullptr, 0, "status " + std::to_string(status));
         return;
     }
     // One byte more than allowed tells a document that is too large.
@@ -195,27 +243,31 @@ void CReachGate::OnPolicyRead(void* source, void* result, void* data) {
     auto* fetch = static_cast<PolicyFetch*>(data);
     GError* error = nullptr;
     gsize count = 0;
-    if (!g_input_stream_read_all_finish(G_INPUT_STREAM(source), static_cast<GAsyncResult*>(result), &count,
-                                        &error)) {
+    const bool read = g_input_stream_read_all_finish(G_INPUT_STREAM(source),
+                                                     static_cast<GAsyncResult*>(result), &count, &error);
+    CReachGate* gate = GateOf(fetch->gate);
+    if (gate == nullptr) {
+        g_clear_error(&error);
+        ReleaseFetch(fetch);
+        return;
+    }
+    if (!read) {
         const std::string failure =
             g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? "no answer in time" : error->message;
         g_clear_error(&error);
-        Instance().FinishPolicy(fetch, nullptr, 0, failure);
+        gate->FinishPolicy(fetch, nullptr, 0, failure);
         return;
     }
     if (count > kMaxPolicyBytes) {
-        Instance().FinishPolicy(fetch, nullptr, 0,
-                                "larger than " + std::to_string(kMaxPolicyBytes) + " bytes");
+        gate->FinishPolicy(fetch, nullptr, 0, "larger than " + std::to_string(kMaxPolicyBytes) + " bytes");
         return;
     }
-    Instance().FinishPolicy(fetch, fetch->buffer.data(), count, "");
+    gate->FinishPolicy(fetch, fetch->buffer.data(), count, "");
 }
 
 void CReachGate::FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t size,
                               const std::string& failure) {
-    if (fetch->timer != 0) {
-        g_source_remove(fetch->timer);
-    }
+    m_fetches.erase(fetch);
     bool granted = false;
     std::string reason;
     if (!fetch->refusal.empty()) {
@@ -233,6 +285,16 @@ void CReachGate::FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t si
     std::vector<Decision> waiting;
     waiting.swap(m_waitingForPolicy[ServerKey(fetch->server)]);
     m_waitingForPolicy.erase(ServerKey(fetch->server));
+    ReleaseFetch(fetch);
+    for (const Decision& done : waiting) {
+        done(granted, reason);
+    }
+}
+
+void CReachGate::ReleaseFetch(PolicyFetch* fetch) {
+    if (fetch->timer != 0) {
+        g_source_remove(fetch->timer);
+    }
     StopWatching(fetch->message);
     if (fetch->stream != nullptr) {
         g_input_stream_close_async(fetch->stream, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
@@ -241,14 +303,11 @@ void CReachGate::FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t si
     g_object_unref(fetch->message);
     g_object_unref(fetch->cancel);
     delete fetch;
-    for (const Decision& done : waiting) {
-        done(granted, reason);
-    }
 }
 
 void CReachGate::Watch(SoupMessage* message, GCancellable* cancel, std::string* refusal) {
     g_signal_connect_data(
-        message, "network-event", G_CALLBACK(OnNetworkEvent), new Watcher{cancel, refusal},
+        message, "network-event", G_CALLBACK(OnNetworkEvent), new Watcher{m_alive, cancel, refusal},
         [](gpointer data, GClosure*) { delete static_cast<Watcher*>(data); }, GConnectFlags(0));
 }
 
@@ -258,7 +317,8 @@ void CReachGate::StopWatching(SoupMessage* message) {
 }
 
 void CReachGate::OnNetworkEvent(SoupMessage*, int event, void* connection, Watcher* watcher) {
-    if (event != G_SOCKET_CLIENT_CONNECTED) {
+    CReachGate* gate = GateOf(watcher->gate);
+    if (event != G_SOCKET_CLIENT_CONNECTED || gate == nullptr) {
         return;
     }
     GError* error = nullptr;
@@ -270,7 +330,7 @@ void CReachGate::OnNetworkEvent(SoupMessage*, int event, void* connection, Watch
         refusal = std::string("its address is unknown: ") + (error != nullptr ? error->message : "?");
         g_clear_error(&error);
     } else {
-        Instance().IsAddressAllowed(peer, refusal);  // sets the refusal when not
+        gate->IsAddressAllowed(peer, refusal);  // sets the refusal when not
         g_object_unref(peer);
     }
     if (!refusal.empty()) {
@@ -279,13 +339,13 @@ void CReachGate::OnNetworkEvent(SoupMessage*, int event, void* connection, Watch
     }
 }
 
-bool CReachGate::IsAnswerAllowed(SoupMessage* message, std::string& refusal) {
+bool CReachGate::IsAnswerAllowed(SoupMessage* message, std::string& refusal) const {
     GSocketAddress* peer = soup_message_get_remote_address(message);
     if (peer == nullptr) {
         refusal = "its address is unknown";
         return false;
     }
-    return Instance().IsAddressAllowed(peer, refusal);
+    return IsAddressAllowed(peer, refusal);
 }
 
 bool CReachGate::IsAddressAllowed(GSocketAddress* address, std::string& refusal) const {

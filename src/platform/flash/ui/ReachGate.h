@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/flash/MovieReach.h"
@@ -19,10 +22,17 @@ namespace platform::flash {
 // Keeps the movies' HTTP within what the Flash player let a movie reach (see CMovieReach), for
 // the whole run: it learns the operator's hosts and the address ranges they lie in, asks other servers
 // for their "/crossdomain.xml" once, and checks the address each connection really reached, so a name
-// that resolves elsewhere between two look-ups gains nothing.
+// that resolves elsewhere between two look-ups gains nothing. Everything runs on the user-interface
+// thread's main loop.
+//
+// Look-ups and policy fetches still under way when the gate is destroyed are cancelled and end without
+// it; decisions still waiting are answered with a refusal.
 class CReachGate {
 public:
-    static CReachGate& Instance();
+    CReachGate();
+    ~CReachGate();
+    CReachGate(const CReachGate&) = delete;
+    CReachGate& operator=(const CReachGate&) = delete;
 
     // Adds an operator address (texts that are not http or https addresses are ignored). Its host is
     // looked up: the ranges it resolves into may be reached from then on. Decisions wait for look-ups
@@ -35,12 +45,12 @@ public:
 
     // Watches the connections `message` makes: one whose peer lies in a refused range is cancelled
     // through `cancel` before anything is sent, with the reason in `*refusal`, which must stay valid
-    // until StopWatching ends the watch.
-    static void Watch(SoupMessage* message, GCancellable* cancel, std::string* refusal);
+    // until StopWatching ends the watch. A watch that outlives the gate refuses nothing.
+    void Watch(SoupMessage* message, GCancellable* cancel, std::string* refusal);
     static void StopWatching(SoupMessage* message);
     // Checks again, once the answer is in, the address the answer came from (set in `refusal` when
     // refused): nothing from a refused range reaches the movie, whatever the connection's history.
-    static bool IsAnswerAllowed(SoupMessage* message, std::string& refusal);
+    bool IsAnswerAllowed(SoupMessage* message, std::string& refusal) const;
 
     // Logs a refusal, once per host and port.
     void NoteRefusal(const WebOrigin& server, const std::string& reason);
@@ -53,13 +63,15 @@ public:
     static constexpr unsigned kPolicyTimeLimitSeconds = 10;
 
 private:
-    CReachGate();
     struct PolicyFetch;
     struct Watcher;
+    struct Lookup;
     bool IsAddressAllowed(GSocketAddress* address, std::string& refusal) const;
     void DecideNow(const WebOrigin& server, Decision done);
     void FetchPolicy(const WebOrigin& server);
     void FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t size, const std::string& failure);
+    // Frees a fetch's resources (FinishPolicy does, and a fetch that ends after the gate).
+    static void ReleaseFetch(PolicyFetch* fetch);
     void OnLookupDone();
     static void OnLookedUp(void* source, void* result, void* data);
     static void OnPolicySent(void* source, void* result, void* data);
@@ -68,12 +80,13 @@ private:
 
     CMovieReach m_reach;
     SoupSession* m_session;  // the policy fetches
+    // Callbacks of look-ups, fetches and watches find the gate through this token, which dies with it.
+    std::shared_ptr<CReachGate*> m_alive;
+    GCancellable* m_lookupCancel;      // cancelled with the gate
+    std::set<PolicyFetch*> m_fetches;  // under way
     int m_lookupsUnderWay = 0;
-    std::vector<std::function<void()>> m_afterLookups;
+    std::vector<std::pair<WebOrigin, Decision>> m_afterLookups;
     std::map<std::string, std::vector<Decision>> m_waitingForPolicy;  // by server
 };
-
-// Adds the operator's addresses for the movies' HTTP (see CReachGate::AddOperatorAddress).
-void AddOperatorAddress(const std::string& address);
 
 }  // namespace platform::flash

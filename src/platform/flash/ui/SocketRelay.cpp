@@ -227,9 +227,11 @@ private:
 
 }  // namespace
 
-CSocketRelay& CSocketRelay::Instance() {
-    static CSocketRelay relay;
-    return relay;
+CSocketRelay::~CSocketRelay() {
+    if (m_server != nullptr) {
+        soup_server_disconnect(m_server);
+        g_object_unref(m_server);
+    }
 }
 
 bool CSocketRelay::Start() {

@@ -16,9 +16,14 @@ namespace platform::flash {
 // socket none: it lives as long as both sides keep it, however long it stays quiet. The token is random and
 // known only to the control's page, and only ports the host allowed are reached, so no other program can use
 // the relay as a proxy.
+//
+// Destroying the relay stops it listening; sockets it relays already live on by themselves.
 class CSocketRelay {
 public:
-    static CSocketRelay& Instance();
+    CSocketRelay() = default;
+    ~CSocketRelay();
+    CSocketRelay(const CSocketRelay&) = delete;
+    CSocketRelay& operator=(const CSocketRelay&) = delete;
 
     // Starts listening (once); false when no loopback port can be had.
     bool Start();
@@ -27,7 +32,6 @@ public:
     void AllowPort(int port) { m_ports.insert(port); }
 
 private:
-    CSocketRelay() = default;
     static void OnWebSocket(SoupServer* server, SoupServerMessage* message, const char* path,
                             SoupWebsocketConnection* connection, void* data);
 
