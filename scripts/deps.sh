@@ -11,7 +11,7 @@ packages=(
   nginx-light curl clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev haxe nodejs xvfb xauth xdotool imagemagick xcompmgr x11-utils
   x11-xserver-utils openbox trayer fonts-dejavu-core fonts-wqy-zenhei
-  mutter xwayland dbus python3-dbus python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1
+  mutter kwin-wayland xwayland dbus python3-dbus python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1
 )
 
 missing=()

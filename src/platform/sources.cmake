@@ -21,4 +21,6 @@ target_sources(launcher_core PRIVATE
     platform/flash/MovieReach.cpp
     platform/flash/RenderingChoice.cpp
     platform/flash/CollectorPacing.cpp
+    platform/flash/ScriptEngineTuning.cpp
+    platform/flash/MovieHandOver.cpp
 )

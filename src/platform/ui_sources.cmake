@@ -20,6 +20,7 @@ target_sources(launcher_ui PRIVATE
     platform/ui/Timer.cpp
     platform/ui/UiThread.cpp
     platform/ui/DefaultHandler.cpp
+    platform/ui/OwnEngineEnvironment.cpp
     platform/web/WebView.cpp
     platform/web/EngineVersion.cpp
     platform/web/WebsiteData.cpp

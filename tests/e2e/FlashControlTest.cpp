@@ -22,6 +22,7 @@
 #include "embed/GameFrameCipher.h"
 #include "embed/ui/ShockwaveFlash.h"
 #include "http/CurlHttpClient.h"
+#include "platform/flash/MovieHandOver.h"
 #include "platform/flash/ui/FlashServices.h"
 #include "platform/flash/ui/ReachGate.h"
 #include "platform/ui/Toolkit.h"
@@ -159,7 +160,12 @@ TEST_F(FlashControl, ASecondMovieReplacesTheFirst) {
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
     window.calls.clear();
-    ASSERT_TRUE(Load("probe_b.swf"));
+    // The second movie is too large to travel with the load command: the page fetches it. (The player
+    // reads a compressed movie up to the end of its compressed data; the padding behind it is not read.)
+    std::string large = Movie("probe_b.swf");
+    large.resize(platform::flash::MovieHandOver::kInlineMovieLimit + 1, '\0');
+    ASSERT_TRUE(embed::LoadMovieFromMemory(&flash, reinterpret_cast<const uint8_t*>(large.data()),
+                                           static_cast<uint32_t>(large.size())));
     ASSERT_FALSE(window.WaitFor("<string>B</string><string>ready</string>").empty());
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>echo</string></arguments></invoke>");
     EXPECT_EQ(window.WaitFor("<string>echo</string>"), Report("B", "echo", "<string>echo</string>"));

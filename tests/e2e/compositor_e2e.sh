@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The client on a real desktop compositor, as players have it today: GNOME's mutter, started headless by
-# the test in a Wayland session of its own (a private session bus, Xwayland, two virtual monitors with the
-# primary one, 1280x1024, right of a 1024x768 one and 100 pixels lower),
-# the real Launcher on its default backend choice with WAYLAND_DISPLAY set, the demo operator's package,
-# site and game, and the compositor's own pointer driven through its RemoteDesktop API.
-# Usage: compositor_e2e.sh LAUNCHER LAUNCHER_TOOL DEMO_MOVIE LAUNCHER_MOVIE OUTPUT_DIR
+# The client on a real desktop compositor, as players have it today, started headless by the test in a
+# Wayland session of its own (a private session bus, Xwayland, two virtual monitors with the primary one
+# right of the other and 100 pixels lower): GNOME's mutter (primary 1280x1024, the other 1024x768) or KDE's
+# kwin (both 1280x1024). The real Launcher on its default backend choice with WAYLAND_DISPLAY set, the demo
+# operator's package, site and game, and the compositor's own pointer driven through its own API.
+# Usage: compositor_e2e.sh LAUNCHER LAUNCHER_TOOL DEMO_MOVIE LAUNCHER_MOVIE OUTPUT_DIR [mutter|kwin]
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
@@ -13,6 +13,7 @@ if [ "${1:-}" != "--inside" ]; then
     movie="$3"
     launcher_movie="$4"
     shots="$5"
+    compositor="${6:-mutter}"
     demo="$(cd "$(dirname "$0")/../../demo" && pwd)"
     mkdir -p "$shots"
     rm -f "$shots"/*.png
@@ -33,33 +34,54 @@ if [ "${1:-}" != "--inside" ]; then
     "$tool_bin" pack --exe "$launcher_bin" --config "$flash_pkg" --out "$work/flash-bin/Launcher" >/dev/null
 
     # The compositor runs the rest of this script as its child, which is how it hands over its displays.
-    say "mutter, headless, Wayland with Xwayland"
+    inside=(bash "$0" --inside "$compositor" "$work" "$shots" "$(dirname "$0")")
+    out="$work/$compositor.out"
     set +e
-    LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --headless --wayland --wayland-display="wl-e2e-$$" \
-        --virtual-monitor 1280x1024 --virtual-monitor 1024x768 -- bash "$0" --inside "$work" "$shots" "$(dirname "$0")" \
-        >"$work/mutter.out" 2>&1
+    case "$compositor" in
+        mutter)
+            say "mutter, headless, Wayland with Xwayland"
+            LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- mutter --headless --wayland --wayland-display="wl-e2e-$$" \
+                --virtual-monitor 1280x1024 --virtual-monitor 1024x768 -- "${inside[@]}" >"$out" 2>&1
+            ;;
+        kwin)
+            say "kwin, headless, Wayland with Xwayland"
+            # The installed binary carries file capabilities that a container's root may not take up.
+            cp /usr/bin/kwin_wayland "$work/kwin_wayland"
+            # kwin offers its fake-input protocol (the test's pointer) and screenshots over D-Bus only to
+            # programs a desktop entry vouches for, found by their executable; the test's tools run on the
+            # system's Python, which has a desktop entry of its own that kwin may find first.
+            KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+            KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 LIBGL_ALWAYS_SOFTWARE=1 dbus-run-session -- \
+                "$work/kwin_wayland" --virtual --xwayland --width 1280 --height 1024 --output-count 2 \
+                --socket "wl-e2e-$$" --no-lockscreen --no-global-shortcuts \
+                --exit-with-session "$(printf '%q ' "${inside[@]}")" >"$out" 2>&1
+            ;;
+        *)
+            echo "unknown compositor $compositor (mutter or kwin)" >&2
+            exit 2
+            ;;
+    esac
     result=$?
     set -e
-    grep '^e2e:' "$work/mutter.out" || true
-    if [ "$result" != 0 ] && ! grep -q '^e2e: .* passed, 0 failed' "$work/mutter.out"; then
+    grep '^e2e:' "$out" || true
+    if [ "$result" != 0 ] && ! grep -q '^e2e: .* passed, 0 failed' "$out"; then
         say "compositor output:"
-        grep -v '^e2e:' "$work/mutter.out" | tail -30
+        grep -v '^e2e:' "$out" | tail -30
         exit 1
     fi
-    grep -q '^e2e: .* passed, 0 failed' "$work/mutter.out"
+    grep -q '^e2e: .* passed, 0 failed' "$out"
     exit
 fi
 
 # --- inside the compositor's session ------------------------------------------------------------------------
-work="$2"
-shots="$3"
-here="$4"
+compositor="$2"
+work="$3"
+shots="$4"
+here="$5"
 client="$work/bin/Launcher"
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 source "$here/e2e_checks.sh"
-pointer() { /usr/bin/python3 "$here/mutter_input.py" "$@"; }
-say "Wayland display $WAYLAND_DISPLAY, Xwayland $DISPLAY"
 # Windows by title, as the X server sees them (the client runs on Xwayland, its X11 backend).
 windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 geometry() {  # geometry ID: "X Y W H" on the screen
@@ -75,9 +97,29 @@ wait_window() {  # wait_window TITLE SECONDS: the one visible window of that tit
     done
     return 1
 }
-shot() { import -display "$DISPLAY" -window "$1" "$shots/$2" 2>/dev/null || true; }
+# What differs between the compositors: the pointer (pointer ACTION...: see mutter_input.py), a screenshot
+# of a window (shot ID FILE) and the monitor layout (monitors: the primary monitor as "X Y W H").
+case "$compositor" in
+    mutter)
+        pointer() { /usr/bin/python3 "$here/mutter_input.py" "$@"; }
+        shot() { import -display "$DISPLAY" -window "$1" "$shots/$2" 2>/dev/null || true; }
+        monitors() { /usr/bin/python3 "$here/mutter_monitors.py" 1024 100; }
+        ;;
+    kwin)
+        exec 1>&2  # kwin keeps its session program's output but passes its errors on
+        pointer() { /usr/bin/python3 "$here/kwin_input.py" "$@"; }
+        # What the compositor shows where the window is: covered or missing pixels show as they are.
+        shot() { /usr/bin/python3 "$here/kwin_screenshot.py" $(geometry "$1") "$shots/$2" || true; }
+        monitors() {
+            /usr/bin/python3 "$here/kwin_outputs.py" 1280 100 >/dev/null || return 1
+            for _ in $(seq 50); do xrandr --listmonitors | grep -q '\*.*+1280+100 ' && break; sleep 0.1; done
+            xrandr --listmonitors | sed -n 's|.*\*[^ ]* \([0-9]*\)/[-0-9]*x\([0-9]*\)/[-0-9]*+\([0-9]*\)+\([0-9]*\) .*|\3 \4 \1 \2|p'
+        }
+        ;;
+esac
+say "$compositor: Wayland display $WAYLAND_DISPLAY, Xwayland $DISPLAY"
 
-read -r px py pw ph <<<"$(/usr/bin/python3 "$here/mutter_monitors.py" 1024 100)"
+read -r px py pw ph <<<"$(monitors)"
 for _ in $(seq 50); do xrandr --listmonitors | grep -q "+$px+$py" && break; sleep 0.1; done
 say "primary monitor ${pw}x$ph at $px,$py: $(xrandr --listmonitors | tr '\n' ' ')"
 

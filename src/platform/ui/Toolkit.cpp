@@ -4,7 +4,9 @@
 
 #include "base/Log.h"
 #include "platform/flash/RenderingChoice.h"
+#include "platform/flash/ScriptEngineTuning.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/OwnEngineEnvironment.h"
 
 namespace platform::ui {
 
@@ -26,7 +28,13 @@ bool InitToolkit(int* argc, char*** argv) {
     // page's layers on software GL in this WebKit. The engine reads this when its first view starts.
     if (!platform::flash::ChooseRendering(platform::flash::ReadRenderingFacts()).acceleratedCompositing &&
         g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE") == nullptr) {
-        g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
+        SetForOwnEngine("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+    }
+    // The web processes read their script engine's settings from the environment they start with.
+    for (const auto& setting : platform::flash::PlayerStartSettings(g_getenv)) {
+        SetForOwnEngine(setting.name, setting.value);
+        kolib::Log(kolib::kLogInfo, "web engine: %s=%s for the player's start", setting.name.c_str(),
+                   setting.value.c_str());
     }
     if (gtk_init_check(argc, argv) == FALSE) {
         return false;

@@ -128,6 +128,18 @@
         0x46, 0x57, 0x53, 0x0a, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00,
     ]);
 
+    const fromBase64 = (text) => {
+        if (typeof Uint8Array.fromBase64 === "function") {
+            return Uint8Array.fromBase64(text).buffer;
+        }
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) {
+            bytes[i] = binary.charCodeAt(i);
+        }
+        return bytes.buffer;
+    };
+
     let player = null;
     let socketProxy = [];
     let rendering = {};
@@ -213,7 +225,9 @@
                 }
             })();
         },
-        async load(serial) {
+        // Loads the movie with this serial: its bytes in base64, or fetched from the control's scheme when
+        // the host did not send them along.
+        async load(serial, inlineBytes) {
             // A player still starting is let finish: a load that replaced it half-way would start the
             // runtime a second time.
             if (warming !== null) {
@@ -223,11 +237,15 @@
             }
             let data;
             try {
-                const response = await realFetch(ownScheme + "//player/movie/" + serial);
-                if (!response.ok) {
-                    throw new Error("status " + response.status);
+                if (typeof inlineBytes === "string") {
+                    data = fromBase64(inlineBytes);
+                } else {
+                    const response = await realFetch(ownScheme + "//player/movie/" + serial);
+                    if (!response.ok) {
+                        throw new Error("status " + response.status);
+                    }
+                    data = await response.arrayBuffer();
                 }
-                data = await response.arrayBuffer();
             } catch (error) {
                 post({ kind: "loaded", serial, ok: false, error: "movie bytes: " + error });
                 return;

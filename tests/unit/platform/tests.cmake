@@ -5,6 +5,8 @@ target_sources(core_unit_tests PRIVATE
     platform/MovieReachTest.cpp
     platform/RenderingChoiceTest.cpp
     platform/GeometryTest.cpp
+    platform/ScriptEngineTuningTest.cpp
+    platform/MovieHandOverTest.cpp
 )
 target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp)
 set_source_files_properties(platform/CollectorPacingTest.cpp PROPERTIES

@@ -8,6 +8,7 @@
 #include "base/Tick.h"
 #include "base/string/WebAddress.h"
 #include "platform/flash/InvokeXml.h"
+#include "platform/flash/MovieHandOver.h"
 #include "platform/flash/ScriptText.h"
 #include "platform/flash/ui/FlashServices.h"
 #include "platform/flash/ui/HttpBridge.h"
@@ -335,11 +336,13 @@ bool CFlashView::LoadMovie(IMovieStream& stream) {
         kolib::Log(kolib::kLogWarning, "flash control %d: the movie (%zu bytes) is not a SWF movie", GetId(),
                    movie.size());
     }
-    m_movie = std::move(movie);
     ++m_movieSerial;
     m_playing = true;
-    kolib::Log(kolib::kLogInfo, "flash control %d: loading a movie of %zu bytes", GetId(), m_movie.size());
-    RunWhenReady("flashHost.load(" + std::to_string(m_movieSerial) + ")");
+    kolib::Log(kolib::kLogInfo, "flash control %d: loading a movie of %zu bytes", GetId(), movie.size());
+    MovieHandOver handOver = HandOverMovie(m_movieSerial, movie);
+    // The page fetches only a movie that did not travel with the command.
+    m_movie = handOver.fetched ? std::move(movie) : std::vector<uint8_t>();
+    RunWhenReady(handOver.script);
     if (!m_detached && GetParent() != nullptr) {
         SetVisible(true);
     }

@@ -119,7 +119,7 @@ private:
     bool m_playing = false;
     bool m_playerRunning = false;
     uint64_t m_movieSerial = 0;
-    std::vector<uint8_t> m_movie;  // the movie until the page has fetched it
+    std::vector<uint8_t> m_movie;  // a movie to be fetched, until the page has (see MovieHandOver)
     CPendingCalls m_calls;
     unsigned m_retryTimer = 0;
     std::vector<int> m_socketPorts;
