@@ -14,12 +14,17 @@ client_processes() {
     done
 }
 
-# One line for the client PID: "total ui web net other web_count net_count" in KiB (PSS) and processes.
+# One line for the client PID: "total ui web net other web_count net_count owned" in KiB (PSS) and
+# processes. `owned` is the PSS of all of them without its file-backed part (the anonymous and shared
+# memory pages): the file-backed part is split with every other process on the machine that maps the
+# same libraries and fonts, so it moves when they start or end; the client's own growth is not there.
 client_memory_kib() {
-    local client="$1" total=0 ui=0 web=0 net=0 other=0 webs=0 nets=0 pid value name
+    local client="$1" total=0 ui=0 web=0 net=0 other=0 webs=0 nets=0 owned=0 pid value own name
     for pid in $(client_processes "$client"); do
-        value="$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || true)"
+        read -r value own <<<"$(awk '/^Pss:/ {p = $2} /^Pss_File:/ {f = $2} END {print p + 0, p - f}' \
+            "/proc/$pid/smaps_rollup" 2>/dev/null || true)"
         value=${value:-0}
+        owned=$((owned + ${own:-0}))
         name="$(cat "/proc/$pid/comm" 2>/dev/null || true)"
         total=$((total + value))
         if [ "$pid" = "$client" ]; then
@@ -32,7 +37,7 @@ client_memory_kib() {
             esac
         fi
     done
-    echo "$total $ui $web $net $other $webs $nets"
+    echo "$total $ui $web $net $other $webs $nets $owned"
 }
 
 # Prints the samples of FILE (lines of client_memory_kib) by kind, with the median and worst total against

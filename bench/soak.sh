@@ -3,10 +3,18 @@
 # that asks the file service for a file every 50 ms, cache hits and CDN downloads mixed (part of the cache
 # is removed every minute), some names the CDN does not have, and the CDN restarted once half-way. Every
 # 10 s it samples the proportional memory (PSS) of all the client's processes and the client's open
-# descriptors; at the end it prints the memory slope and the descriptors over time, and fails when memory
+# descriptors; at the end it prints the memory slopes and the descriptors over time, and fails when memory
 # grows faster than 1 MiB per minute or the descriptors grow (their lowest count rises).
+# Two things move the PSS that are no growth. Its file-backed part (the web engine's libraries, fonts) is
+# shared with every other process that maps the same files, so it jumps by tens of MiB whenever another
+# program using WebKit starts or ends on the machine. And the web engine's collected heaps rise and fall
+# by some MiB between two collections. So the verdict is taken on the client's own memory (PSS without
+# its file-backed part: the anonymous and shared-memory pages, where a leak lands) and, of that, on the
+# lowest sample of each minute, which a collection resets and a leak lifts; the slope of the whole PSS is
+# printed beside it.
 # Usage: soak.sh BUILD_DIR [MINUTES]   (default 10 minutes; SOAK_MINUTES works too; SOAK_INTERVAL=0 lets
-# the movie play without asking for files, to tell the player's own cost from the file traffic's)
+# the movie play without asking for files, to tell the player's own cost from the file traffic's;
+# SOAK_LEAK=KIB makes the movie keep KIB KiB a minute alive, a leak of known size the verdict must catch)
 set -euo pipefail
 
 build="$(cd "${1:-build}" && pwd)"
@@ -34,7 +42,7 @@ haxe -cp "$(dirname "$0")/soak" -main SoakGame -swf "$work/soak.swf" -swf-versio
     -swf-header 400:300:30:203040 >/dev/null
 deploy_demo "$launcher_bin" "$tool_bin" "$work/soak.swf" "$resources"
 rm "$site"/cdn/soak/lost*.bin
-sed -i "s|<flashVars>.*</flashVars>|<flashVars>port=$file_port\&amp;count=$count\&amp;missing=$missing\&amp;interval=${SOAK_INTERVAL:-50}</flashVars>|" \
+sed -i "s|<flashVars>.*</flashVars>|<flashVars>port=$file_port\&amp;count=$count\&amp;missing=$missing\&amp;interval=${SOAK_INTERVAL:-50}\&amp;leak=${SOAK_LEAK:-0}</flashVars>|" \
     "$site/gameheader"
 
 # --- the player starts the game ---------------------------------------------------------------------------
@@ -58,8 +66,9 @@ last_trim=$start
 while [ "$(date +%s)" -lt "$end" ]; do
     kill -0 "$client_pid" 2>/dev/null || { say "the client ended during the soak"; exit 1; }
     now=$(date +%s)
-    read -r total ui web net _ <<<"$(client_memory_kib "$client_pid")"
-    printf '%d %d %d %d %d %d\n' $((now - start)) "$total" "$(descriptors)" "$ui" "$web" "$net" >>"$samples"
+    read -r total ui web net _ _ _ owned _ <<<"$(client_memory_kib "$client_pid")"
+    printf '%d %d %d %d %d %d %d\n' $((now - start)) "$total" "$(descriptors)" "$ui" "$web" "$net" "$owned" \
+        >>"$samples"
     # Every minute a third of the cached files go: the next asks for them are CDN downloads again.
     if [ $((now - last_trim)) -ge 60 ]; then
         find "$work/bin" -path '*soak*' -name 'f*.bin' 2>/dev/null | awk 'NR % 3 == 0' | xargs -r rm -f
@@ -78,16 +87,38 @@ done
 grep "soak sent" "$log" | tail -1 | sed 's/^.*| /e2e: the movie: /'
 grep -q "soak socket closed\|soak socket error" "$log" && { say "the movie lost its connection"; exit 1; }
 
-# --- the verdict: the memory slope after the first fifth of the run, the descriptors over time -------------
+# --- the verdict: the memory slopes after the first fifth of the run, the descriptors over time -----------
 awk -v warm=$((minutes * 12)) '
-    { t[NR] = $1; m[NR] = $2 / 1024; f[NR] = $3; u[NR] = $4 / 1024; w[NR] = $5 / 1024; k[NR] = $6 / 1024 }
+    # The least-squares slope, in MiB a minute, of the points (x[i], y[i]), i = 1..n.
+    function slope(x, y, n,   i, sx, sy, sxx, sxy) {
+        if (n < 2) return 0
+        for (i = 1; i <= n; i++) { sx += x[i]; sy += y[i]; sxx += x[i] * x[i]; sxy += x[i] * y[i] }
+        return (n * sxy - sx * sy) / (n * sxx - sx * sx) * 60
+    }
+    { t[NR] = $1; m[NR] = $2 / 1024; f[NR] = $3; u[NR] = $4 / 1024; w[NR] = $5 / 1024; k[NR] = $6 / 1024; o[NR] = $7 / 1024 }
     END {
         n = 0
-        for (i = 1; i <= NR; i++) if (t[i] >= warm) { n++; sx += t[i]; sy += m[i]; sxx += t[i] * t[i]; sxy += t[i] * m[i]; if (!first) first = i }
-        slope = n > 1 ? (n * sxy - sx * sy) / (n * sxx - sx * sx) * 60 : 0
-        printf "soak: PSS %.0f MiB at the start of the measure, %.0f MiB at the end, slope %.2f MiB/min\n", m[first], m[NR], slope
+        for (i = 1; i <= NR; i++) if (t[i] >= warm) { n++; x[n] = t[i]; pss[n] = m[i]; own[n] = o[i]; if (!first) first = i }
+        raw = slope(x, pss, n)
+        owned = slope(x, own, n)
+        # The lowest sample of each minute of the measure (a last minute of fewer than three samples is
+        # left out: its lowest would be a peak as often as a trough).
+        low = 0
+        for (i = 1; i <= n; i++) {
+            b = int((x[i] - x[1]) / 60) + 1
+            count[b]++
+            if (!(b in least) || own[i] < least[b]) { least[b] = own[i]; at[b] = x[i] }
+            if (b > low) low = b
+        }
+        if (low > 1 && count[low] < 3) low--
+        for (b = 1; b <= low; b++) { lx[b] = at[b]; ly[b] = least[b] }
+        lowest = slope(lx, ly, low)
+        printf "soak: PSS %.0f MiB at the start of the measure, %.0f MiB at the end, slope %.2f MiB/min\n", m[first], m[NR], raw
         printf "soak: by process kind, start -> end (MiB): program %.0f -> %.0f, web pages %.0f -> %.0f, network %.0f -> %.0f\n",
             u[first], u[NR], w[first], w[NR], k[first], k[NR]
+        printf "soak: own memory (PSS without files) %.0f -> %.0f MiB, slope %.2f MiB/min; its lowest of each minute:", o[first], o[NR], owned
+        for (b = 1; b <= low; b++) printf " %.0f", ly[b]
+        printf ", slope %.2f MiB/min\n", lowest
         line = "soak: descriptors:"
         for (i = 1; i <= NR; i += 6) line = line " " f[i] "@" int(t[i] / 60) "m"
         print line " " f[NR] "@end"
@@ -99,8 +130,8 @@ awk -v warm=$((minutes * 12)) '
             if (t[i] > t[NR] - 120 && (late == "" || f[i] < late)) late = f[i]
         }
         grew = late > early
-        if (slope > 1.0) print "soak: FAIL - memory grows by more than 1 MiB a minute"
+        if (lowest > 1.0) print "soak: FAIL - memory grows by more than 1 MiB a minute"
         printf "soak: fewest descriptors in the first two minutes of the measure %d, in the last two %d\n", early, late
         if (grew) print "soak: FAIL - descriptors grew from " early " to " late
-        exit (slope > 1.0 || grew) ? 1 : 0
+        exit (lowest > 1.0 || grew) ? 1 : 0
     }' "$samples"

@@ -1,6 +1,8 @@
 // A game movie for the soak benchmark: once it has its parameters it asks the file service for a file
 // every 50 ms (the `interval` parameter), round and round a list of names (some of which the CDN does not have), and tells the client
-// every 10 s how many answers it got. It plays for as long as the benchmark lets it.
+// every 10 s how many answers it got. It plays for as long as the benchmark lets it. With the `leak`
+// parameter (KiB per minute) it also keeps that much memory alive for good, a leak of known size to show
+// that the benchmark's verdict catches one.
 import flash.display.Sprite;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
@@ -28,6 +30,8 @@ class SoakGame extends Sprite {
     var closed = false;
     // Milliseconds between two asks; 0 asks nothing (the movie only plays, to tell its own cost apart).
     var interval = 50;
+    // What the movie keeps alive on purpose (see `leak`); never read, only held.
+    var kept:Array<ByteArray> = [];
 
     static function main() {
         flash.Lib.current.addChild(new SoakGame());
@@ -66,6 +70,12 @@ class SoakGame extends Sprite {
             }
         }
         interval = params.exists("interval") ? Std.parseInt(params.get("interval")) : 50;
+        var leak = params.exists("leak") ? Std.parseInt(params.get("leak")) : 0;
+        if (leak > 0) {
+            var keep = new Timer(1000);
+            keep.addEventListener(TimerEvent.TIMER, function(_) keepAlive(Std.int(leak * 1024 / 60)));
+            keep.start();
+        }
         connect(Std.parseInt(params.get("port")));
         return null;
     }
@@ -96,6 +106,17 @@ class SoakGame extends Sprite {
             say("soak socket closed");
         });
         socket.connect("127.0.0.1", port);
+    }
+
+    // Every byte is written, so that every page of the block is really taken.
+    function keepAlive(bytes:Int) {
+        var block = new ByteArray();
+        block.length = bytes;  // one block of the size asked, not a doubling buffer's spare room
+        block.position = 0;
+        for (i in 0...(bytes >> 2)) {
+            block.writeInt(i * 40503 + kept.length);
+        }
+        kept.push(block);
     }
 
     function report() {

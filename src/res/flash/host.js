@@ -50,6 +50,73 @@
         });
     };
 
+    // The movie's sockets reach the host's relay as WebSockets, and every message the relay sends arrives
+    // as a fresh ArrayBuffer that Ruffle's listener copies into the player's own memory at once. Left to the
+    // collector, those buffers (the game's files: hundreds of kilobytes a second) pile up between two full
+    // collections and the page's memory rises and falls by a hundred megabytes and more. Once the player's
+    // listener has had a message, its buffer is detached, which gives its bytes back there and then.
+    let relayPrefix = null;
+    const releaseMessage = (event) => {
+        const data = event.data;
+        if (data instanceof ArrayBuffer && !data.detached) {
+            data.transfer(0);
+        }
+    };
+    const canRelease = typeof ArrayBuffer.prototype.transfer === "function";
+
+    // The other way, Ruffle hands the socket what the movie wrote as a Blob made of byte arrays. The web
+    // engine sends a Blob by loading it from a blob: address of its own, and its memory cache keeps a
+    // record of every such load for good (a few KB each, twenty a second for a game that asks for a file
+    // every 50 ms). So the bytes of blobs made from byte arrays are kept beside them, and the relay's
+    // sockets send those bytes instead of the blob: the same bytes, in the same order, with no load.
+    const blobBytes = new WeakMap();
+    const RealBlob = window.Blob;
+    window.Blob = new Proxy(RealBlob, {
+        construct(target, args, newTarget) {
+            const blob = Reflect.construct(target, args, newTarget === window.Blob ? target : newTarget);
+            const parts = args[0];
+            if (Array.isArray(parts) && parts.length > 0 && parts.every((part) => ArrayBuffer.isView(part))) {
+                // Copied now: a part may be a view of the player's memory, which changes after this call.
+                const bytes = new Uint8Array(blob.size);
+                let at = 0;
+                for (const part of parts) {
+                    bytes.set(new Uint8Array(part.buffer, part.byteOffset, part.byteLength), at);
+                    at += part.byteLength;
+                }
+                blobBytes.set(blob, bytes);
+            }
+            return blob;
+        },
+    });
+
+    const RealWebSocket = window.WebSocket;
+    window.WebSocket = new Proxy(RealWebSocket, {
+        construct(target, args, newTarget) {
+            const socket = Reflect.construct(target, args, newTarget === window.WebSocket ? target : newTarget);
+            if (relayPrefix === null || !String(args[0]).startsWith(relayPrefix)) {
+                return socket;
+            }
+            const send = socket.send;
+            socket.send = function (data) {
+                const bytes = data instanceof RealBlob ? blobBytes.get(data) : undefined;
+                return send.call(this, bytes !== undefined ? bytes : data);
+            };
+            if (canRelease) {
+                // The release listens after the player's own (listeners run in the order they were added).
+                const addListener = socket.addEventListener;
+                let releasing = false;
+                socket.addEventListener = function (type, listener, options) {
+                    addListener.call(this, type, listener, options);
+                    if (type === "message" && !releasing) {
+                        releasing = true;
+                        addListener.call(this, "message", releaseMessage);
+                    }
+                };
+            }
+            return socket;
+        },
+    });
+
     window.RufflePlayer = window.RufflePlayer || {};
     window.RufflePlayer.config = {
         publicPath: ownScheme + "//player/ruffle/",
@@ -137,6 +204,7 @@
     window.flashHost = {
         // Sockets to these loopback ports go through the host's relay at `relay` (ends with "/").
         setSocketRelay(relay, ports) {
+            relayPrefix = relay;
             socketProxy = [];
             for (const port of ports) {
                 for (const host of ["127.0.0.1", "localhost"]) {
