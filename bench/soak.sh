@@ -10,8 +10,9 @@
 # program using WebKit starts or ends on the machine. And the web engine's collected heaps rise and fall
 # by some MiB between two collections. So the verdict is taken on the client's own memory (PSS without
 # its file-backed part: the anonymous and shared-memory pages, where a leak lands) and, of that, on the
-# lowest sample of each minute, which a collection resets and a leak lifts; the slope of the whole PSS is
-# printed beside it.
+# lowest sample of each two minutes, which a collection resets and a leak lifts (the engine's full
+# collections come about every two minutes under this load: a one-minute window without one reads a peak
+# as a trough); the slope of the whole PSS is printed beside it.
 # Usage: soak.sh BUILD_DIR [MINUTES]   (default 10 minutes; SOAK_MINUTES works too; SOAK_INTERVAL=0 lets
 # the movie play without asking for files, to tell the player's own cost from the file traffic's;
 # SOAK_LEAK=KIB makes the movie keep KIB KiB a minute alive, a leak of known size the verdict must catch)
@@ -101,22 +102,22 @@ awk -v warm=$((minutes * 12)) '
         for (i = 1; i <= NR; i++) if (t[i] >= warm) { n++; x[n] = t[i]; pss[n] = m[i]; own[n] = o[i]; if (!first) first = i }
         raw = slope(x, pss, n)
         owned = slope(x, own, n)
-        # The lowest sample of each minute of the measure (a last minute of fewer than three samples is
+        # The lowest sample of each two minutes of the measure (a last window of fewer than six samples is
         # left out: its lowest would be a peak as often as a trough).
         low = 0
         for (i = 1; i <= n; i++) {
-            b = int((x[i] - x[1]) / 60) + 1
+            b = int((x[i] - x[1]) / 120) + 1
             count[b]++
             if (!(b in least) || own[i] < least[b]) { least[b] = own[i]; at[b] = x[i] }
             if (b > low) low = b
         }
-        if (low > 1 && count[low] < 3) low--
+        if (low > 1 && count[low] < 6) low--
         for (b = 1; b <= low; b++) { lx[b] = at[b]; ly[b] = least[b] }
         lowest = slope(lx, ly, low)
         printf "soak: PSS %.0f MiB at the start of the measure, %.0f MiB at the end, slope %.2f MiB/min\n", m[first], m[NR], raw
         printf "soak: by process kind, start -> end (MiB): program %.0f -> %.0f, web pages %.0f -> %.0f, network %.0f -> %.0f\n",
             u[first], u[NR], w[first], w[NR], k[first], k[NR]
-        printf "soak: own memory (PSS without files) %.0f -> %.0f MiB, slope %.2f MiB/min; its lowest of each minute:", o[first], o[NR], owned
+        printf "soak: own memory (PSS without files) %.0f -> %.0f MiB, slope %.2f MiB/min; its lowest of each two minutes:", o[first], o[NR], owned
         for (b = 1; b <= low; b++) printf " %.0f", ly[b]
         printf ", slope %.2f MiB/min\n", lowest
         line = "soak: descriptors:"
