@@ -469,7 +469,8 @@
     // that arrives just after a frame waits for the next one, and a game that asks for one file after
     // another waits a frame for each. So the page may run the waiting callbacks early (frameSoon), as a
     // frame of their own. Ruffle's tick runs no movie frame before one is due (it counts the time the
-    // callbacks are given), renders only what changed, and asks for the next animation frame itself.
+    // callbacks are given), renders only after a frame ran or the stage changed, and asks for the next
+    // animation frame itself.
     const requestFrame = window.requestAnimationFrame.bind(window);
     const cancelFrame = window.cancelAnimationFrame.bind(window);
     const waiting = new Map();  // the id of every callback not yet run -> the callback
@@ -498,11 +499,21 @@
             return;
         }
         const start = performance.now();
-        const callbacks = [...waiting];
-        waiting.clear();
-        for (const [id, callback] of callbacks) {
+        for (const [id, callback] of [...waiting]) {
+            waiting.delete(id);
             cancelFrame(id);
-            runFrame(callback, start);
+            try {
+                runFrame(callback, start);
+            } catch (error) {
+                // Reported as from an animation frame; the other callbacks still run.
+                if (typeof window.reportError === "function") {
+                    window.reportError(error);
+                } else {
+                    setTimeout(() => {
+                        throw error;
+                    });
+                }
+            }
         }
         counts.early++;
         earlySpentMs += performance.now() - start;
