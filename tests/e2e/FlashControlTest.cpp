@@ -205,6 +205,71 @@ TEST_F(FlashControl, LoadsTheGameFrameFromItsEncipheredFile) {
     EXPECT_FALSE(window.WaitFor("<string>B</string><string>hello</string>").empty());
 }
 
+// The number after `after` in the line, or -1.
+long NumberAfter(const std::string& line, const std::string& after) {
+    const size_t at = line.find(after);
+    return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + after.size(), nullptr, 10);
+}
+
+// Pumps events until a log line holds `part`; answers whether one did within the time.
+bool WaitForLog(const testing_support::CScopedLogCapture& log, const std::string& part, uint32_t timeoutMs) {
+    const uint32_t start = kolib::GetTickMs();
+    while (kolib::GetTickMs() - start < timeoutMs) {
+        if (log.CountContaining(part) > 0) {
+            return true;
+        }
+        platform::ui::ProcessPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A silent movie lets the sound output rest; a sound wakes it and plays in its time by the movie's clock,
+// and the output rests again after it. The player pausing and playing its sound, while the output plays
+// and while it rests, keeps the mixing going: a tone played after each plays in its time.
+TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
+    testing_support::CScopedLogCapture log;
+    ASSERT_TRUE(Load("sound_probe.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+    // The web engine starts a page's sound once the user has acted on it.
+    ASSERT_EQ(std::system("xdotool mousemove 200 200 sleep 0.2 click 1"), 0);
+    const auto pauseAndPlay = [&] {
+        flash.Stop();
+        const uint32_t paused = kolib::GetTickMs();
+        while (kolib::GetTickMs() - paused < 500) {
+            platform::ui::ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        flash.Play();
+    };
+    const auto playTone = [&](const char* wakes) {
+        window.calls.clear();
+        flash.CallFunction(
+            "<invoke name=\"ClientCallJs\"><arguments><string>tone</string></arguments></invoke>");
+        const std::string ended = window.WaitFor("<string>ended</string>", 20000);
+        ASSERT_FALSE(ended.empty()) << "the tone never ended; calls: " << window.calls.size();
+        // "... <string>ended</string><number>ELAPSED</number><number>LENGTH</number>"
+        const long elapsed = NumberAfter(ended, "ended</string><number>");
+        const long length = NumberAfter(ended, "</number><number>");
+        EXPECT_EQ(length, 600);
+        // Neither mixed ahead of its time nor held up. Ruffle mixes two buffers of ~0.09 s ahead of what is
+        // heard and reports the end when the tone is mixed; frames of 1/30 s come on top.
+        EXPECT_GE(elapsed, length - 250);
+        EXPECT_LE(elapsed, length + 1500);
+        EXPECT_TRUE(WaitForLog(
+            log, std::string("sound output playing again (audio context running, ") + wakes, 5000));
+    };
+
+    pauseAndPlay();  // while the output plays
+    ASSERT_TRUE(WaitForLog(
+        log, "sound output resting: the movie is silent (audio context suspended, rests 1,", 20000));
+    playTone("rests 1, wakes 1)");
+    ASSERT_TRUE(WaitForLog(log, "(audio context suspended, rests 2, wakes 1)", 20000));
+    pauseAndPlay();  // while it rests
+    playTone("rests 2, wakes 2)");
+    EXPECT_TRUE(WaitForLog(log, "(audio context suspended, rests 3, wakes 2)", 20000));
+}
+
 TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {
     platform::flash::FlashServices services;
     embed::CShockwaveFlash flash(services);

@@ -16,7 +16,8 @@ set(flash_table "")
 set(index 0)
 foreach(path IN LISTS RUFFLE_RUNTIME ITEMS ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/player.html
         ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/host.js
-        ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/frames.js)
+        ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/frames.js
+        ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/audio.js)
     get_filename_component(name ${path} NAME)
     if(path MATCHES "/ruffle/")
         set(name "ruffle/${name}")

@@ -524,6 +524,15 @@ void CFlashView::OnMessage(const Message& message) {
                    GetId(), isHidden ? "hidden: the movie waits" : "shown again",
                    PropertyText(message.value, "drawn").c_str(),
                    PropertyText(message.value, "dropped").c_str());
+    } else if (message.kind == "audio") {
+        JSCValue* resting = jsc_value_object_get_property(message.value, "resting");
+        const bool isResting = resting != nullptr && jsc_value_to_boolean(resting);
+        g_clear_object(&resting);
+        kolib::Log(
+            kolib::kLogInfo, "flash control %d: sound output %s (audio context %s, rests %s, wakes %s)",
+            GetId(), isResting ? "resting: the movie is silent" : "playing again",
+            PropertyText(message.value, "context").c_str(), PropertyText(message.value, "rests").c_str(),
+            PropertyText(message.value, "wakes").c_str());
     } else if (message.kind == "log") {
         kolib::Log(kolib::kLogWarning, "flash control %d: %s", GetId(),
                    PropertyText(message.value, "text").c_str());

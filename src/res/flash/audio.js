@@ -1,0 +1,216 @@
+// The movie's sound: Ruffle mixes the movie's sounds into short buffers that it queues one after the other
+// on a Web Audio context, and mixes the next one each time one ends. While the context runs, the web
+// engine's audio thread and its sound pipeline run too (a few per cent of a core on a machine without
+// sound hardware acceleration), for a movie that plays nothing as much as for one that plays music. This
+// script lets the output rest while the movie is silent: after a second of silent buffers the context is
+// suspended and a timer ends the queued buffers in their place, at the times they would have ended, so
+// Ruffle mixes on and the movie's sounds keep their time. The first buffer that holds sound resumes the
+// context and plays at once.
+//
+// Buffers are started back to back on the context's clock kept here, not at the time Ruffle asks for: its
+// own clock runs on while the context is suspended, and would leave a gap as long as the rest before the
+// first sound after it.
+"use strict";
+(() => {
+    const RealContext = window.AudioContext || window.webkitAudioContext;
+    if (typeof RealContext !== "function") {
+        return;
+    }
+    const quietSeconds = 1;  // silence for this long lets the output rest
+    const post = (message) => {
+        const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.flashHost;
+        if (handler) {
+            handler.postMessage(message);
+        }
+    };
+    const wallSeconds = () => performance.now() / 1000;
+
+    const holdsSound = (buffer) => {
+        for (let channel = 0; channel < buffer.numberOfChannels; channel++) {
+            const samples = buffer.getChannelData(channel);
+            for (let i = 0; i < samples.length; i++) {
+                if (samples[i] !== 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+
+    // Ends the buffers queued while the output rests, on the wall clock. Paused when the player pauses
+    // the sound (its page hidden, the movie stopped), as the context's own clock would be.
+    class StandInQueue {
+        constructor() {
+            this.entries = [];  // {node, handler, end (wall seconds) or left (seconds, while paused), timer}
+            this.end = 0;
+            this.paused = false;
+        }
+        add(node, handler, seconds) {
+            const now = wallSeconds();
+            const entry = {node, handler, end: 0, left: 0, timer: 0};
+            if (this.paused) {
+                entry.left = Math.max(this.end, 0) + seconds;
+                this.end = entry.left;
+            } else {
+                this.end = Math.max(this.end, now) + seconds;
+                entry.end = this.end;
+            }
+            this.entries.push(entry);
+            if (!this.paused) {
+                this.arm(entry, now);
+            }
+        }
+        arm(entry, now) {
+            entry.timer = setTimeout(() => {
+                this.entries = this.entries.filter((other) => other !== entry);
+                const handler = entry.handler !== undefined ? entry.handler : entry.node.onended;
+                if (typeof handler === "function") {
+                    handler.call(entry.node, new Event("ended"));
+                }
+            }, Math.max(0, (entry.end - now) * 1000));
+        }
+        pause() {
+            if (this.paused) {
+                return;
+            }
+            const now = wallSeconds();
+            for (const entry of this.entries) {
+                clearTimeout(entry.timer);
+                entry.left = Math.max(0, entry.end - now);
+            }
+            this.end = Math.max(0, this.end - now);
+            this.paused = true;
+        }
+        #report(resting) {
+            post({kind: "audio", resting, context: super.state, rests: counts.rests, wakes: counts.wakes});
+        }
+
+        resume() {
+            if (!this.paused) {
+                return;
+            }
+            const now = wallSeconds();
+            for (const entry of this.entries) {
+                entry.end = now + entry.left;
+                this.arm(entry, now);
+            }
+            this.end = now + this.end;
+            this.paused = false;
+        }
+        clear() {
+            for (const entry of this.entries) {
+                clearTimeout(entry.timer);
+            }
+            this.entries = [];
+        }
+    }
+
+    const counts = {rests: 0, wakes: 0};
+
+    class RestingAudioContext extends RealContext {
+        #wanted = true;  // whether the player wants its sound to run (it suspends it while paused)
+        #resting = false;
+        #closed = false;
+        #silent = 0;  // seconds of silent buffers in a row
+        #clock = 0;  // the context time where the last buffer started here ends
+        #playing = new Map();  // buffers started on the context and not yet ended -> their end time
+        #standIns = new StandInQueue();
+
+        get state() {
+            const real = super.state;
+            return this.#resting && real === "suspended" && this.#wanted ? "running" : real;
+        }
+
+        createBufferSource() {
+            const node = super.createBufferSource();
+            const realStart = node.start;
+            node.start = (...args) => this.#start(node, realStart, args);
+            return node;
+        }
+
+        #start(node, realStart, args) {
+            const buffer = node.buffer;
+            if (this.#closed || buffer === null || args.length > 1) {
+                return realStart.apply(node, args);  // not one of the mixer's whole buffers
+            }
+            const sound = holdsSound(buffer);
+            this.#silent = sound ? 0 : this.#silent + buffer.duration;
+            if (this.#resting) {
+                if (!sound) {
+                    this.#standIns.add(node, undefined, buffer.duration);
+                    return undefined;
+                }
+                this.#wake();
+            }
+            this.#clock = Math.max(this.#clock, super.currentTime);
+            realStart.call(node, this.#clock);
+            this.#clock += buffer.duration;
+            this.#playing.set(node, this.#clock);
+            node.addEventListener("ended", () => this.#playing.delete(node));
+            if (this.#silent >= quietSeconds && this.#wanted && !this.#resting) {
+                this.#rest();
+            }
+            return undefined;
+        }
+
+        // The queued buffers are silent: the timer ends them in their place, and the context stops.
+        #rest() {
+            this.#resting = true;
+            counts.rests++;
+            const now = super.currentTime;
+            const queued = [...this.#playing].sort((a, b) => a[1] - b[1]);
+            this.#playing.clear();
+            let last = now;
+            for (const [node, end] of queued) {
+                const handler = node.onended;
+                node.onended = null;
+                try {
+                    node.stop();
+                    node.disconnect();
+                } catch (error) {
+                    // already ended
+                }
+                this.#standIns.add(node, handler, Math.max(0, end - last));
+                last = Math.max(last, end);
+            }
+            this.#clock = now;
+            super.suspend().then(() => this.#report(true), () => {});
+        }
+
+        #wake() {
+            this.#resting = false;
+            counts.wakes++;
+            this.#clock = super.currentTime;
+            if (this.#wanted) {
+                super.resume().then(() => this.#report(false), () => {});
+            }
+        }
+
+        #report(resting) {
+            post({kind: "audio", resting, context: super.state, rests: counts.rests, wakes: counts.wakes});
+        }
+
+        resume() {
+            this.#wanted = true;
+            this.#standIns.resume();
+            return this.#resting ? Promise.resolve() : super.resume();
+        }
+
+        suspend() {
+            this.#wanted = false;
+            this.#standIns.pause();
+            return super.suspend();
+        }
+
+        close() {
+            this.#closed = true;
+            this.#standIns.clear();
+            return super.close();
+        }
+    }
+
+    window.AudioContext = RestingAudioContext;
+    if (window.webkitAudioContext) {
+        window.webkitAudioContext = RestingAudioContext;
+    }
+})();
