@@ -5,7 +5,9 @@
 # through the game window's socket relay), and loads the 2 MB files by URLLoader (the host's HTTP path).
 # Peers in the same run, while the game window plays: a plain client on one connection to the same file
 # service (movie_transfer/plain_client.py), and a page in a web view fetching the same 2 MB files from the
-# same nginx (movie_transfer/page_fetch.py). Prints each side's median and worst round and the ratios.
+# same nginx (movie_transfer/page_fetch.py). Prints each side's median and worst round and the ratios, and
+# for the socket sets how much of the movie's time its own data handler took (Ruffle running the movie's
+# reading and parsing); the rest of that time the movie waited for its requests to go out and for bytes.
 # Usage: movie_transfer_bench.sh BUILD_DIR   (TRANSFER_ROUNDS: timed rounds per set, default 5)
 set -euo pipefail
 
@@ -74,13 +76,19 @@ awk '
         rate = $2 == "small" ? $6 / ($10 / 1000) : $8 / 1048576 / ($10 / 1000)
         r[key, k] = rate
         if (!(key in worst) || rate < worst[key]) worst[key] = rate
+        ms[key, k] = $10
+        handled[key, k] = $12
     }
     function med(key,   i, a) { for (i = 1; i <= n[key]; i++) a[i] = r[key, i]; return median(a, n[key]) }
+    function medOf(table, key,   i, a) { for (i = 1; i <= n[key]; i++) a[i] = table[key, i]; return median(a, n[key]) }
     function row(label, mine, peer, unit, goal,   m, p, w) {
         if (!(mine in n) || !(peer in n)) { printf "movie transfer: %s: missing figures\n", label; bad = 1; return }
         m = med(mine); p = med(peer); w = worst[mine] / worst[peer]
         printf "movie transfer: %-28s movie %7.1f %s (worst %7.1f), peer %7.1f %s (worst %7.1f): ratio %.2f (worst rounds %.2f), goal >= %.1f%s\n",
             label, m, unit, worst[mine], p, unit, worst[peer], m / p, w, goal, (m / p >= goal ? "" : "  NOT MET")
+        if (mine != "movie http")
+            printf "movie transfer: %-28s of the movie median %d ms a round, its own data handler took %d ms\n",
+                "", medOf(ms, mine), medOf(handled, mine)
     }
     END {
         row("16 x 2 MB, socket relay", "movie big", "plain big", "MB/s", 0.5)

@@ -6,7 +6,10 @@
 // timed `rounds` times, cache hits only. Each timing goes to the client as command 5:
 //   "transfer <set> round <n> files <count> bytes <total> ms <elapsed>"
 // and "transfer done" at the end ("transfer failed <why>" when anything goes wrong). A file whose size is
-// not the one the parameters name counts as a failure.
+// not the one the parameters name counts as a failure. Socket timings end with " handling <ms>": the part of
+// the elapsed time the movie spent in its own socket data handler (reading, parsing, asking for the next
+// set); the rest of the time it waited: for the player to send its requests (after the tick in which it
+// wrote them) and for the answers.
 import flash.display.Sprite;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
@@ -38,6 +41,10 @@ class TransferBench extends Sprite {
     var expectedSize = 0;
     var started = 0;
     var onBatchDone:Void->Void;
+    // Milliseconds spent in the socket data handler for the batch; while the handler runs, since when.
+    var handling = 0;
+    var inHandler = false;
+    var handlerStart = 0;
 
     var rounds = 3;
     var steps:Array<Void->Void> = [];
@@ -110,8 +117,13 @@ class TransferBench extends Sprite {
     }
 
     function report(set:String, round:Int, count:Int) {
-        var elapsed = flash.Lib.getTimer() - started;
-        say("transfer " + set + " round " + round + " files " + count + " bytes " + received + " ms " + elapsed);
+        var now = flash.Lib.getTimer();
+        var line = "transfer " + set + " round " + round + " files " + count + " bytes " + received + " ms " +
+            (now - started);
+        if (set != "http") {
+            line += " handling " + (handling + (inHandler ? now - handlerStart : 0));
+        }
+        say(line);
     }
 
     function fileName(set:String, index:Int):String {
@@ -127,8 +139,12 @@ class TransferBench extends Sprite {
             socket.flush();
         });
         socket.addEventListener(ProgressEvent.SOCKET_DATA, function(_) {
+            inHandler = true;
+            handlerStart = flash.Lib.getTimer();
             socket.readBytes(buffer, buffer.length, socket.bytesAvailable);
             parse();
+            handling += flash.Lib.getTimer() - handlerStart;
+            inHandler = false;
         });
         socket.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) fail("socket error " + e.text));
         socket.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e) fail("socket refused"));
@@ -148,6 +164,9 @@ class TransferBench extends Sprite {
             nextStep();
         };
         started = flash.Lib.getTimer();
+        // A batch asked for from the handler counts the rest of the handler's time as its own.
+        handling = 0;
+        handlerStart = started;
         for (i in 0...count) {
             serial++;
             var body = new ByteArray();

@@ -1,12 +1,13 @@
 // The Flash control under a real display: Ruffle in a web view playing the probe movies (built from
 // tests/e2e/movies), calls both ways, fscommands, a socket to the real file service and HTTP to nginx.
 #include <arpa/inet.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/Tick.h"
@@ -64,10 +64,25 @@ public:
                     return call;
                 }
             }
-            platform::ui::ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            RunEventsFor(5);
         }
         return "";
+    }
+    // Runs the main loop until it has handled an event or `ms` passed: the socket relay (which runs on
+    // this thread) carries each message as it comes, not in steps of a sleep.
+    static void RunEventsFor(unsigned ms) {
+        bool expired = false;
+        const guint timer = g_timeout_add(
+            ms,
+            [](gpointer data) -> gboolean {
+                *static_cast<bool*>(data) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &expired);
+        g_main_context_iteration(nullptr, TRUE);
+        if (!expired) {
+            g_source_remove(timer);
+        }
     }
     std::vector<std::string> calls;
 };
@@ -322,6 +337,8 @@ public:
             error = "HTTP client";
             return false;
         }
+        // The client's cache directory exists before its file service starts: files are kept there.
+        std::filesystem::create_directories(m_cache / "files");
         m_port =
             m_files.Start(integration::FreeLoopbackPort(), m_cache / "files", m_nginx.Url(""), m_http.get());
         return m_port > 0;
@@ -417,6 +434,67 @@ TEST_F(FlashControl, AQuietSocketToTheFileServiceLastsAMinute) {
     const std::string second = window.WaitFor("<string>socket");
     EXPECT_NE(second.find("<string>socket</string>"), std::string::npos) << second;
     EXPECT_NE(second.find(Hex(CFileServiceSite::kContent) + "</string>"), std::string::npos) << second;
+}
+
+// The numbers a movie's report carries, in order.
+std::vector<double> Numbers(const std::string& report) {
+    std::vector<double> numbers;
+    const std::string open = "<number>";
+    for (size_t at = report.find(open); at != std::string::npos; at = report.find(open, at + 1)) {
+        numbers.push_back(std::atof(report.c_str() + at + open.size()));
+    }
+    return numbers;
+}
+
+// What arrives on a movie's socket reaches the movie as it arrives. The player ticks only at the page's
+// animation frames (60 a second), and a tick is when the movie gets its socket's data: a game that asks for
+// one file after another, each from the data handler of the answer before, would wait for a frame with
+// every answer, and 100 such answers would take at least 1.7 s, over three frame intervals of this movie
+// at two frames a second (pace_probe.swf). Here they come within two of its frames, a pipelined batch
+// within one, and the movie's frames keep its rate meanwhile, neither faster nor stalled.
+TEST_F(FlashControl, SocketAnswersReachTheMovieBetweenItsFrames) {
+    CFileServiceSite site;
+    std::string error;
+    ASSERT_TRUE(site.Start(error)) << error;
+    flash.Control().AllowSocketPorts(site.Port(), 1);
+    ASSERT_TRUE(Load("pace_probe.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+    const auto call = [&](const std::string& arguments) {
+        flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments>" + arguments + "</arguments></invoke>");
+    };
+    call("<string>connect</string><string>" + std::to_string(site.Port()) + "</string>");
+    ASSERT_FALSE(window.WaitFor("<string>connected</string>").empty());
+
+    constexpr double kFrameMs = 500;  // the movie's frame interval
+    const std::string request = Hex(CFileServiceSite::Request(false));
+    const size_t answerSize = CFileServiceSite::AnswerSize(false);
+    struct Case {
+        const char* what;
+        int count;
+        bool sequential;
+        int mostFrames;  // the most frames that may run while the answers come
+    };
+    // The first request puts the file into the cache; the others are answered from there.
+    const Case cases[] = {{"the first", 1, false, 1000},
+                          {"pipelined", 200, false, 1},
+                          {"one after the other", 100, true, 2},
+                          {"a steady stream", 1500, true, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.calls.clear();
+        call("<string>batch</string><string>" + request + "</string><string>" + std::to_string(answerSize) +
+             "</string><string>" + std::to_string(c.count) + "</string><string>" +
+             (c.sequential ? "1" : "0") + "</string>");
+        const std::vector<double> figures = Numbers(window.WaitFor("<string>batch</string>"));
+        ASSERT_EQ(figures.size(), 3u);
+        const double ms = figures[0];
+        const double frames = figures[1];
+        EXPECT_EQ(figures[2], static_cast<double>(c.count * answerSize));
+        std::printf("%s: %d answers in %.0f ms, %.0f frames of the movie\n", c.what, c.count, ms, frames);
+        EXPECT_LE(frames, c.mostFrames) << ms << " ms";
+        EXPECT_LE(frames, std::floor(ms / kFrameMs) + 1) << ms << " ms";
+        EXPECT_GE(frames, std::floor(ms / kFrameMs) - 1) << ms << " ms";
+    }
 }
 
 // The log lines of the run, for the checks of what the host says about refused requests.

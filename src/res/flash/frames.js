@@ -67,7 +67,7 @@
     const clipsOf = new WeakMap();
     const resetsOf = new WeakMap();
     const shown = new WeakMap();
-    const counts = {drawn: 0, dropped: 0};
+    const counts = {drawn: 0, dropped: 0, early: 0};
 
     // The frame being held back. Its calls are kept flat, as name, argument count, arguments, in arrays
     // that are used again frame after frame (a frame holds about a thousand calls).
@@ -464,19 +464,84 @@
         document.fonts.addEventListener("loadingdone", () => generation++);
     }
 
-    // A frame is one animation-frame callback: Ruffle draws the stage inside it.
+    // A frame is one animation-frame callback: Ruffle draws the stage inside it. It is also the only time
+    // Ruffle ticks the player, and the tick is when the movie gets what arrived on its sockets: an answer
+    // that arrives just after a frame waits for the next one, and a game that asks for one file after
+    // another waits a frame for each. So the page may run the waiting callbacks early (frameSoon), as a
+    // frame of their own. Ruffle's tick runs no movie frame before one is due (it counts the time the
+    // callbacks are given), renders only after a frame ran or the stage changed, and asks for the next
+    // animation frame itself.
     const requestFrame = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) =>
-        requestFrame((time) => {
-            inFrame = true;
-            passThrough = false;
-            try {
-                callback(time);
-            } finally {
-                endFrame();
-            }
-        });
+    const cancelFrame = window.cancelAnimationFrame.bind(window);
+    const waiting = new Map();  // the id of every callback not yet run -> the callback
+    let lastTime = -Infinity;  // the callbacks' times never go back, whichever way a frame came
+    const runFrame = (callback, time) => {
+        lastTime = Math.max(lastTime, time);
+        inFrame = true;
+        passThrough = false;
+        try {
+            callback(lastTime);
+        } finally {
+            endFrame();
+        }
+    };
 
-    // How many frames of the shown canvas were drawn and how many dropped as repeats.
-    window.flashFrames = {counts};
+    // Early frames may take this much of the time between two animation frames, so that a flood of
+    // arrivals still leaves the display its frames and the page its other work.
+    const earlyBudgetMs = 8;
+    let earlySpentMs = 0;
+    let earlyAsked = false;
+    const early = new MessageChannel();
+    early.port1.onmessage = () => {
+        earlyAsked = false;
+        // A hidden page has no animation frames: the movie waits there until it is shown.
+        if (document.hidden || waiting.size === 0 || earlySpentMs >= earlyBudgetMs) {
+            return;
+        }
+        const start = performance.now();
+        for (const [id, callback] of [...waiting]) {
+            waiting.delete(id);
+            cancelFrame(id);
+            try {
+                runFrame(callback, start);
+            } catch (error) {
+                // Reported as from an animation frame; the other callbacks still run.
+                if (typeof window.reportError === "function") {
+                    window.reportError(error);
+                } else {
+                    setTimeout(() => {
+                        throw error;
+                    });
+                }
+            }
+        }
+        counts.early++;
+        earlySpentMs += performance.now() - start;
+    };
+    // Asks for an early frame. It runs in a task of its own after those already queued, so that the
+    // arrivals of one burst make one frame.
+    const frameSoon = () => {
+        if (!earlyAsked) {
+            earlyAsked = true;
+            early.port2.postMessage(null);
+        }
+    };
+
+    window.requestAnimationFrame = (callback) => {
+        const id = requestFrame((time) => {
+            waiting.delete(id);
+            earlySpentMs = 0;
+            runFrame(callback, time);
+        });
+        waiting.set(id, callback);
+        return id;
+    };
+    window.cancelAnimationFrame = (id) => {
+        waiting.delete(id);
+        cancelFrame(id);
+    };
+
+    // How many frames of the shown canvas were drawn and how many dropped as repeats, and how many frames
+    // ran early.
+    window.flashFrames = {counts, frameSoon};
 })();

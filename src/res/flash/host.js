@@ -96,6 +96,12 @@
             if (relayPrefix === null || !String(args[0]).startsWith(relayPrefix)) {
                 return socket;
             }
+            // The player gets what arrived on its sockets when it ticks, which it does at animation
+            // frames: an arrival asks for an early one.
+            const frames = window.flashFrames;
+            if (frames && typeof frames.frameSoon === "function") {
+                socket.addEventListener("message", () => frames.frameSoon());
+            }
             const send = socket.send;
             socket.send = function (data) {
                 const bytes = data instanceof RealBlob ? blobBytes.get(data) : undefined;
