@@ -10,7 +10,7 @@
 #       forces one; a third part /on or /off forces the web engine's GL compositing on or off.
 #       Default "auto"; STILL_FRAME_SWEEP=1 measures every renderer with high and low quality, and the
 #       drawing as it was before the choice (webgl/high/on).
-#   STILL_FRAME_ROUNDS=N    each state is measured N times in one client run (default 1): the median and
+#   STILL_FRAME_ROUNDS=N    each state is measured N times in one client run (default 3): the median and
 #       the worst are printed.
 #   STILL_FRAME_SECONDS=S   the length of one sample (default 5).
 set -euo pipefail
@@ -37,7 +37,7 @@ source "$e2e/e2e_lib.sh"
 source "$(dirname "$0")/client_memory.sh"
 watcher_py=(/usr/bin/python3 "$e2e/sni_watcher.py")
 seconds="${STILL_FRAME_SECONDS:-5}"
-rounds="${STILL_FRAME_ROUNDS:-1}"
+rounds="${STILL_FRAME_ROUNDS:-3}"
 goal=15
 if [ -n "${STILL_FRAME_SWEEP:-}" ]; then
     configs="auto webgl/high/on webgl/high/off webgl/low/off wgpu-webgl/high/off wgpu-webgl/low/off"
