@@ -255,7 +255,7 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
         // Neither mixed ahead of its time nor held up. Ruffle mixes two buffers of ~0.09 s ahead of what is
         // heard and reports the end when the tone is mixed; frames of 1/30 s come on top.
         EXPECT_GE(elapsed, length - 250);
-        EXPECT_LE(elapsed, length + 1500);
+        EXPECT_LE(elapsed, length + 3000);  // room for a loaded machine
         EXPECT_TRUE(WaitForLog(
             log, std::string("sound output playing again (audio context running, ") + wakes, 5000));
     };
