@@ -1,7 +1,7 @@
 // The movie's sound: Ruffle mixes the movie's sounds into short buffers that it queues one after the other
 // on a Web Audio context, and mixes the next one each time one ends. While the context runs, the web
-// engine's audio thread and its sound pipeline run too (a few per cent of a core on a machine without
-// sound hardware acceleration), for a movie that plays nothing as much as for one that plays music. This
+// engine's audio threads and its sound pipeline run too (2–3 % of a core measured on a machine without a
+// sound card), for a movie that plays nothing as much as for one that plays music. This
 // script lets the output rest while the movie is silent: after a second of silent buffers the context is
 // suspended and a timer ends the queued buffers in their place, at the times they would have ended, so
 // Ruffle mixes on and the movie's sounds keep their time. The first buffer that holds sound resumes the
