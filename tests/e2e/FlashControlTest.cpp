@@ -205,10 +205,14 @@ TEST_F(FlashControl, LoadsTheGameFrameFromItsEncipheredFile) {
     EXPECT_FALSE(window.WaitFor("<string>B</string><string>hello</string>").empty());
 }
 
-// The number after `after` in the line, or -1.
-long NumberAfter(const std::string& line, const std::string& after) {
-    const size_t at = line.find(after);
-    return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + after.size(), nullptr, 10);
+// The numbers a movie's report carries, in order.
+std::vector<double> Numbers(const std::string& report) {
+    std::vector<double> numbers;
+    const std::string open = "<number>";
+    for (size_t at = report.find(open); at != std::string::npos; at = report.find(open, at + 1)) {
+        numbers.push_back(std::atof(report.c_str() + at + open.size()));
+    }
+    return numbers;
 }
 
 // Pumps events until a log line holds `part`; answers whether one did within the time.
@@ -218,8 +222,7 @@ bool WaitForLog(const testing_support::CScopedLogCapture& log, const std::string
         if (log.CountContaining(part) > 0) {
             return true;
         }
-        platform::ui::ProcessPendingEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        CProbeWindow::RunEventsFor(5);
     }
     return false;
 }
@@ -237,8 +240,7 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
         flash.Stop();
         const uint32_t paused = kolib::GetTickMs();
         while (kolib::GetTickMs() - paused < 500) {
-            platform::ui::ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            CProbeWindow::RunEventsFor(5);
         }
         flash.Play();
     };
@@ -249,8 +251,10 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
         const std::string ended = window.WaitFor("<string>ended</string>", 20000);
         ASSERT_FALSE(ended.empty()) << "the tone never ended; calls: " << window.calls.size();
         // "... <string>ended</string><number>ELAPSED</number><number>LENGTH</number>"
-        const long elapsed = NumberAfter(ended, "ended</string><number>");
-        const long length = NumberAfter(ended, "</number><number>");
+        const std::vector<double> figures = Numbers(ended);
+        ASSERT_EQ(figures.size(), 2u) << ended;
+        const double elapsed = figures[0];
+        const double length = figures[1];
         EXPECT_EQ(length, 600);
         // Neither mixed ahead of its time nor held up. Ruffle mixes two buffers of ~0.09 s ahead of what is
         // heard and reports the end when the tone is mixed; frames of 1/30 s come on top.
@@ -434,16 +438,6 @@ TEST_F(FlashControl, AQuietSocketToTheFileServiceLastsAMinute) {
     const std::string second = window.WaitFor("<string>socket");
     EXPECT_NE(second.find("<string>socket</string>"), std::string::npos) << second;
     EXPECT_NE(second.find(Hex(CFileServiceSite::kContent) + "</string>"), std::string::npos) << second;
-}
-
-// The numbers a movie's report carries, in order.
-std::vector<double> Numbers(const std::string& report) {
-    std::vector<double> numbers;
-    const std::string open = "<number>";
-    for (size_t at = report.find(open); at != std::string::npos; at = report.find(open, at + 1)) {
-        numbers.push_back(std::atof(report.c_str() + at + open.size()));
-    }
-    return numbers;
 }
 
 // What arrives on a movie's socket reaches the movie as it arrives. The player ticks only at the page's
