@@ -33,8 +33,10 @@ namespace {
 
 // Waiting longer than this for a round means something is broken, not slow.
 constexpr auto kRoundLimit = std::chrono::seconds(120);
-// Rounds of every comparison; the ratios printed are the median and the worst of the rounds'.
-constexpr int kRounds = 5;
+// Rounds of every comparison; the ratios printed are the median and the worst of the rounds'. On a
+// shared virtual machine one side's round of 100 MB takes 25 ms in one round and 110 ms in another; nine
+// rounds (about two seconds) keep a run's median from hanging on two unlucky rounds.
+constexpr int kRounds = 9;
 
 std::atomic<size_t> g_answers{0};
 std::atomic<size_t> g_bytes{0};

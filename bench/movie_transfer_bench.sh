@@ -78,6 +78,7 @@ awk '
         if (!(key in worst) || rate < worst[key]) worst[key] = rate
         ms[key, k] = $10
         handled[key, k] = $12
+        reading[key, k] = $14
     }
     function med(key,   i, a) { for (i = 1; i <= n[key]; i++) a[i] = r[key, i]; return median(a, n[key]) }
     function medOf(table, key,   i, a) { for (i = 1; i <= n[key]; i++) a[i] = table[key, i]; return median(a, n[key]) }
@@ -87,8 +88,8 @@ awk '
         printf "movie transfer: %-28s movie %7.1f %s (worst %7.1f), peer %7.1f %s (worst %7.1f): ratio %.2f (worst rounds %.2f), goal >= %.1f%s\n",
             label, m, unit, worst[mine], p, unit, worst[peer], m / p, w, goal, (m / p >= goal ? "" : "  NOT MET")
         if (mine != "movie http")
-            printf "movie transfer: %-28s of the movie median %d ms a round, its own data handler took %d ms\n",
-                "", medOf(ms, mine), medOf(handled, mine)
+            printf "movie transfer: %-28s of the movie median %d ms a round, its own data handler took %d ms (reading the socket %d ms)\n",
+                "", medOf(ms, mine), medOf(handled, mine), medOf(reading, mine)
     }
     END {
         row("16 x 2 MB, socket relay", "movie big", "plain big", "MB/s", 0.5)

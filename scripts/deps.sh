@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format python3
   zlib1g-dev libdeflate-dev libminizip-dev libsimpleini-dev libexpat1-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nginx-light curl clang libclang-rt-14-dev
+  nginx-light curl clang libclang-rt-14-dev wabt
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libx11-dev haxe nodejs xvfb xauth xdotool imagemagick xcompmgr x11-utils
   x11-xserver-utils openbox trayer fonts-dejavu-core fonts-wqy-zenhei
   mutter kwin-wayland xwayland dbus python3-dbus python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1

@@ -6,10 +6,10 @@
 // timed `rounds` times, cache hits only. Each timing goes to the client as command 5:
 //   "transfer <set> round <n> files <count> bytes <total> ms <elapsed>"
 // and "transfer done" at the end ("transfer failed <why>" when anything goes wrong). A file whose size is
-// not the one the parameters name counts as a failure. Socket timings end with " handling <ms>": the part of
-// the elapsed time the movie spent in its own socket data handler (reading, parsing, asking for the next
-// set); the rest of the time it waited: for the player to send its requests (after the tick in which it
-// wrote them) and for the answers.
+// not the one the parameters name counts as a failure. Socket timings end with " handling <ms> reading <ms>":
+// the part of the elapsed time the movie spent in its own socket data handler (reading, parsing, asking for
+// the next set), and of that the part spent in the player's Socket.readBytes alone; the rest of the time it
+// waited: for the player to send its requests (after the tick in which it wrote them) and for the answers.
 import flash.display.Sprite;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
@@ -43,6 +43,7 @@ class TransferBench extends Sprite {
     var onBatchDone:Void->Void;
     // Milliseconds spent in the socket data handler for the batch; while the handler runs, since when.
     var handling = 0;
+    var reading = 0;
     var inHandler = false;
     var handlerStart = 0;
 
@@ -121,7 +122,7 @@ class TransferBench extends Sprite {
         var line = "transfer " + set + " round " + round + " files " + count + " bytes " + received + " ms " +
             (now - started);
         if (set != "http") {
-            line += " handling " + (handling + (inHandler ? now - handlerStart : 0));
+            line += " handling " + (handling + (inHandler ? now - handlerStart : 0)) + " reading " + reading;
         }
         say(line);
     }
@@ -142,6 +143,7 @@ class TransferBench extends Sprite {
             inHandler = true;
             handlerStart = flash.Lib.getTimer();
             socket.readBytes(buffer, buffer.length, socket.bytesAvailable);
+            reading += flash.Lib.getTimer() - handlerStart;
             parse();
             handling += flash.Lib.getTimer() - handlerStart;
             inHandler = false;
@@ -166,6 +168,7 @@ class TransferBench extends Sprite {
         started = flash.Lib.getTimer();
         // A batch asked for from the handler counts the rest of the handler's time as its own.
         handling = 0;
+        reading = 0;
         handlerStart = started;
         for (i in 0...count) {
             serial++;

@@ -21,6 +21,8 @@ target_sources(launcher_core PRIVATE
     platform/flash/MovieReach.cpp
     platform/flash/RenderingChoice.cpp
     platform/flash/CollectorPacing.cpp
+    platform/flash/SocketQueueCopy.cpp
+    platform/flash/PlayerBuildPatches.cpp
     platform/flash/ScriptEngineTuning.cpp
     platform/flash/MovieHandOver.cpp
 )

@@ -4,9 +4,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Tick.h"
@@ -407,6 +411,88 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>http</string><string>" +
                        site.Nginx().Url("hello.txt") + "</string></arguments></invoke>");
     EXPECT_EQ(window.WaitFor("<string>http"), Report("A", "http", "<string>hello from nginx</string>"));
+}
+
+// Sends `count` bytes of the probe movie's pattern (FlashProbe.patternByte) to the first connection on a
+// loopback port, in writes of changing sizes with short pauses between them, so that they reach the movie
+// in many messages while it reads.
+class CPatternServer {
+public:
+    explicit CPatternServer(size_t count) {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener, 1) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, count] { Serve(count); });
+    }
+    ~CPatternServer() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Serve(size_t count) {
+        pollfd waiting{m_listener, POLLIN, 0};
+        while (!m_stop && poll(&waiting, 1, 100) <= 0) {
+        }
+        if (m_stop) {
+            return;
+        }
+        const int connection = accept(m_listener, nullptr, nullptr);
+        std::string bytes(count, '\0');
+        for (size_t i = 0; i < count; ++i) {
+            bytes[i] = static_cast<char>((i * 131 + (i >> 11)) & 0xff);
+        }
+        const size_t writes[] = {70000, 3, 1 << 20, 9000, 250000, 1};
+        size_t sent = 0;
+        for (size_t w = 0; sent < count && !m_stop; ++w) {
+            const size_t piece = std::min(writes[w % std::size(writes)], count - sent);
+            const ssize_t put = send(connection, bytes.data() + sent, piece, MSG_NOSIGNAL);
+            if (put <= 0) {
+                break;
+            }
+            sent += static_cast<size_t>(put);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        while (!m_stop) {  // the movie reads on after the last write: the connection stays
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        close(connection);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A movie that reads its socket in pieces of every size, while more bytes arrive behind what it left in
+// the player's queue, gets every byte once and in order (the player copies a read out of its queue in at
+// most two blocks, one on each side of the point where the queue wraps around).
+TEST_F(FlashControl, SocketBytesReachTheMovieWholeAndInOrder) {
+    const size_t count = 3 * 1024 * 1024 + 12345;
+    CPatternServer server(count);
+    ASSERT_GT(server.Port(), 0);
+    flash.Control().AllowSocketPorts(server.Port(), 1);
+    ASSERT_TRUE(Load("probe_a.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+    flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>pattern</string><string>" +
+                       std::to_string(server.Port()) + "</string><string>" + std::to_string(count) +
+                       "</string></arguments></invoke>");
+    const std::string result = window.WaitFor("<string>pattern</string>", 120000);
+    EXPECT_EQ(result,
+              Report("A", "pattern", "<string>ok</string><number>" + std::to_string(count) + "</number>"));
 }
 
 // A game that sits in a menu for a minute still has its socket to the file service when it asks for the

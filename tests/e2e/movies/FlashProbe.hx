@@ -75,6 +75,8 @@ class FlashProbe extends flash.display.Sprite {
         var command:String = args.length > 0 ? Std.string(args[0]) : "";
         if (command == "socket") {
             openSocket(Std.parseInt(args[1]), args[2], Std.parseInt(args[3]), args.length > 4 && args[4] == "keep");
+        } else if (command == "pattern") {
+            readPattern(Std.parseInt(args[1]), Std.parseInt(args[2]));
         } else if (command == "socket-more") {
             sendMore(args[1], Std.parseInt(args[2]));
         } else if (command == "http") {
@@ -143,6 +145,51 @@ class FlashProbe extends flash.display.Sprite {
             socket = null;
         }
         report(what, [hex.toString()]);
+    }
+
+    // The byte at `index` of what the pattern server sends: it differs from its neighbours and from the
+    // byte 256 places away, so a byte read twice, skipped or taken from the wrong place shows.
+    static function patternByte(index:Int):Int {
+        return (index * 131 + (index >> 11)) & 0xff;
+    }
+
+    // Reads `count` bytes from 127.0.0.1:port in pieces of changing sizes, at most three pieces each time
+    // the movie looks (on data and at every frame), so what is left waits in the player's queue while more
+    // arrives behind it; reports "pattern" with "ok" and the count, or with "mismatch", the index, the byte
+    // read and the byte expected.
+    function readPattern(port:Int, count:Int) {
+        var sizes = [1, 5, 4093, 65536, 131071, 7, 300001, 2];
+        var done = 0;
+        var piece = 0;
+        var finished = false;
+        socket = new Socket();
+        var look = function(_) {
+            var reads = 0;
+            while (!finished && reads < 3 && socket.connected && socket.bytesAvailable > 0) {
+                var n = Std.int(Math.min(sizes[piece % sizes.length], socket.bytesAvailable));
+                piece++;
+                reads++;
+                var bytes = new ByteArray();
+                socket.readBytes(bytes, 0, n);
+                for (i in 0...n) {
+                    if (bytes[i] != patternByte(done + i)) {
+                        finished = true;
+                        report("pattern", ["mismatch", done + i, bytes[i], patternByte(done + i)]);
+                        return;
+                    }
+                }
+                done += n;
+                if (done >= count) {
+                    finished = true;
+                    report("pattern", ["ok", done]);
+                }
+            }
+        };
+        socket.addEventListener(ProgressEvent.SOCKET_DATA, look);
+        addEventListener(Event.ENTER_FRAME, look);
+        socket.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) report("socket-error", [e.text]));
+        socket.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent) report("socket-error", [e.text]));
+        socket.connect("127.0.0.1", port);
     }
 
     function fetch(url:String) {

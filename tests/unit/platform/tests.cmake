@@ -8,6 +8,6 @@ target_sources(core_unit_tests PRIVATE
     platform/ScriptEngineTuningTest.cpp
     platform/MovieHandOverTest.cpp
 )
-target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp)
-set_source_files_properties(platform/CollectorPacingTest.cpp PROPERTIES
+target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp platform/SocketQueueCopyTest.cpp)
+set_source_files_properties(platform/CollectorPacingTest.cpp platform/SocketQueueCopyTest.cpp PROPERTIES
     COMPILE_DEFINITIONS RUFFLE_DIR="${PROJECT_SOURCE_DIR}/third_party/ruffle/node_modules/@ruffle-rs/ruffle")

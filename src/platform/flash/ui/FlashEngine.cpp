@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "platform/flash/CollectorPacing.h"
+#include "platform/flash/PlayerBuildPatches.h"
 #include "platform/flash/ui/EmbeddedFiles.h"
 #include "platform/flash/ui/FlashView.h"
 #include "platform/flash/ui/HttpBridge.h"
@@ -55,31 +55,30 @@ void Answer(WebKitURISchemeRequest* request, GBytes* bytes, const char* contentT
     g_bytes_unref(bytes);
 }
 
-// Ruffle's WebAssembly build with its collector's pacing replaced (see CollectorPacing), served from
-// the program's own bytes and the few replaced ones without a copy. A build without the expected
-// record is served as it is.
+// Ruffle's WebAssembly build with the Flash control's changes (see PlayerBuildPatches), served from the
+// program's own bytes and the few replaced ones without a copy. A change the build does not hold is left
+// out.
 void AnswerPlayerBuild(WebKitURISchemeRequest* request, const EmbeddedFile& file) {
-    static std::map<const uint8_t*, std::optional<CollectorPacing::Patch>> patches;
-    auto known = patches.find(file.data);
-    if (known == patches.end()) {
-        known = patches.emplace(file.data, CollectorPacing::Find(file.data, file.size)).first;
-        if (!known->second) {
-            kolib::Log(kolib::kLogWarning, "flash: the player build has no collector pacing to adjust");
+    static std::map<const uint8_t*, PlayerBuildPatches> found;
+    auto known = found.find(file.data);
+    if (known == found.end()) {
+        known = found.emplace(file.data, PlayerBuildPatches(file.data, file.size)).first;
+        for (const std::string& missing : known->second.Missing()) {
+            kolib::Log(kolib::kLogWarning, "flash: the player build of %zu bytes has no place for the %s",
+                       file.size, missing.c_str());
         }
     }
-    if (!known->second) {
-        Answer(request, g_bytes_new_static(file.data, file.size), "application/wasm");
-        return;
-    }
-    const CollectorPacing::Patch& patch = *known->second;
     GInputStream* stream = g_memory_input_stream_new();
     auto* pieces = G_MEMORY_INPUT_STREAM(stream);
-    const size_t after = patch.offset + patch.bytes.size();
-    g_memory_input_stream_add_data(pieces, file.data, static_cast<gssize>(patch.offset), nullptr);
-    g_memory_input_stream_add_data(pieces, patch.bytes.data(), static_cast<gssize>(patch.bytes.size()),
-                                   nullptr);
-    g_memory_input_stream_add_data(pieces, file.data + after, static_cast<gssize>(file.size - after),
-                                   nullptr);
+    size_t at = 0;
+    for (const PlayerBuildPatches::Patch& patch : known->second.Patches()) {
+        g_memory_input_stream_add_data(pieces, file.data + at, static_cast<gssize>(patch.offset - at),
+                                       nullptr);
+        g_memory_input_stream_add_data(pieces, patch.bytes.data(), static_cast<gssize>(patch.bytes.size()),
+                                       nullptr);
+        at = patch.offset + patch.bytes.size();
+    }
+    g_memory_input_stream_add_data(pieces, file.data + at, static_cast<gssize>(file.size - at), nullptr);
     Answer(request, stream, file.size, "application/wasm");
 }
 

@@ -1,0 +1,135 @@
+// The block copies the Flash control puts into Ruffle's socket byte queue: found only where the build
+// holds the byte loop exactly once and can run the copy instruction, of the loop's own length, and making
+// a build that the WebAssembly validator accepts. (What the movie then reads is checked end to end, under
+// the real player, in the Flash control's display tests.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/flash/PlayerBuildPatches.h"
+#include "platform/flash/SocketQueueCopy.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using platform::flash::PlayerBuildPatches;
+using platform::flash::SocketQueueCopy;
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadBuild(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::filesystem::path> EmbeddedBuilds() {
+    std::vector<std::filesystem::path> builds;
+    for (const auto& entry : std::filesystem::directory_iterator(RUFFLE_DIR)) {
+        if (entry.path().extension() == ".wasm") {
+            builds.push_back(entry.path());
+        }
+    }
+    return builds;
+}
+
+bool HasBulkMemory(const Bytes& build) {
+    const std::string feature = std::string("+\x0b") + "bulk-memory";
+    return std::search(build.begin(), build.end(), feature.begin(), feature.end()) != build.end();
+}
+
+Bytes Patched(Bytes build, const PlayerBuildPatches& patches) {
+    for (const PlayerBuildPatches::Patch& patch : patches.Patches()) {
+        std::copy(patch.bytes.begin(), patch.bytes.end(), build.begin() + static_cast<long>(patch.offset));
+    }
+    return build;
+}
+
+// The builds the program embeds: the one made with bulk memory (the one WebKit loads) gets the copies,
+// the other is served as it is, and a patched build is still a valid module.
+TEST(SocketQueueCopy, PatchesTheEmbeddedBulkMemoryBuildIntoAValidModule) {
+    int patched = 0;
+    for (const auto& path : EmbeddedBuilds()) {
+        SCOPED_TRACE(path.string());
+        const Bytes build = ReadBuild(path);
+        const auto copy = SocketQueueCopy::Find(build.data(), build.size());
+        EXPECT_EQ(copy.has_value(), HasBulkMemory(build));
+        if (!copy) {
+            continue;
+        }
+        ++patched;
+        const PlayerBuildPatches patches(build.data(), build.size());
+        EXPECT_TRUE(patches.Missing().empty());
+        ASSERT_EQ(patches.Patches().size(), 2u);
+        const Bytes served = Patched(build, patches);
+        ASSERT_EQ(served.size(), build.size());
+        // Only the loop's bytes differ, and the replacement ends with the padding, not inside an instruction.
+        size_t first = 0;
+        while (first < build.size() && build[first] == served[first]) {
+            ++first;
+        }
+        EXPECT_GE(first, patches.Patches().front().offset);
+        EXPECT_EQ(copy->bytes.back(), 0x01);
+
+        testing_support::CTempDir dir;
+        const std::string file = dir / "patched.wasm";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(served.data()),
+                                                   static_cast<std::streamsize>(served.size()));
+        const std::string validate = "wasm-validate " + file + " 2>&1";
+        EXPECT_EQ(std::system(validate.c_str()), 0) << "the patched build is no valid module";
+    }
+    EXPECT_EQ(patched, 1);
+}
+
+// The loop as the embedded build holds it; empty when no embedded build does.
+Bytes EmbeddedLoop() {
+    for (const auto& path : EmbeddedBuilds()) {
+        const Bytes build = ReadBuild(path);
+        if (const auto copy = SocketQueueCopy::Find(build.data(), build.size())) {
+            const auto at = build.begin() + static_cast<long>(copy->offset);
+            return Bytes(at, at + static_cast<long>(copy->bytes.size()));
+        }
+    }
+    return {};
+}
+
+// Synthetic builds around that loop: once and with the feature it is found at its place; twice, cut
+// short or without the feature it is not.
+TEST(SocketQueueCopy, OnlyOneWholeLoopInABuildWithBulkMemory) {
+    const Bytes loop = EmbeddedLoop();
+    ASSERT_FALSE(loop.empty()) << "no embedded build holds the loop";
+    const std::string feature = std::string("+\x0b") + "bulk-memory";
+    const auto make = [&](int loops, bool withFeature, size_t cut) {
+        Bytes made(64, 0x2a);
+        for (int i = 0; i < loops; ++i) {
+            made.insert(made.end(), loop.begin(), loop.end() - static_cast<long>(cut));
+            made.insert(made.end(), 16, 0x2a);
+        }
+        if (withFeature) {
+            made.insert(made.end(), feature.begin(), feature.end());
+        }
+        return made;
+    };
+    const Bytes once = make(1, true, 0);
+    const auto found = SocketQueueCopy::Find(once.data(), once.size());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->offset, 64u);
+    EXPECT_EQ(found->bytes.size(), loop.size());
+    const struct {
+        const char* what;
+        Bytes build;
+    } cases[] = {
+        {"twice", make(2, true, 0)},
+        {"no bulk memory", make(1, false, 0)},
+        {"cut short", make(1, true, 1)},
+        {"empty", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(SocketQueueCopy::Find(c.build.data(), c.build.size()).has_value()) << c.what;
+    }
+}
+
+}  // namespace
