@@ -8,11 +8,13 @@
 # same nginx (movie_transfer/page_fetch.py). Prints each side's median and worst round and the ratios, and
 # for the socket sets how much of the movie's time its own data handler took (Ruffle running the movie's
 # reading and parsing); the rest of that time the movie waited for its requests to go out and for bytes.
-# Usage: movie_transfer_bench.sh BUILD_DIR   (TRANSFER_ROUNDS: timed rounds per set, default 5)
+# Usage: movie_transfer_bench.sh BUILD_DIR   (TRANSFER_ROUNDS: timed rounds per set, default 11: a round of
+# the big set takes 70 to 140 ms on a 2-core machine, from one round to the next, and five left the median
+# to two or three of them)
 set -euo pipefail
 
 build="$(cd "${1:-build}" && pwd)"
-rounds="${TRANSFER_ROUNDS:-5}"
+rounds="${TRANSFER_ROUNDS:-11}"
 here="$(cd "$(dirname "$0")" && pwd)"
 shots="$build/movie_transfer"
 mkdir -p "$shots"
