@@ -253,6 +253,7 @@ int main() {
         std::fprintf(stderr, "bench_http_fetch: %s\n", error.c_str());
         return 1;
     }
+    bench::KeepApartFrom(nginx.Pid());  // before the client's worker thread starts
     auto client = http::CCurlHttpClient::Create();
     if (!client || !client->Start()) {
         std::fprintf(stderr, "bench_http_fetch: no HTTP client\n");

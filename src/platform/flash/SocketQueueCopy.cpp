@@ -10,9 +10,9 @@ namespace platform::flash {
 namespace {
 
 // WebAssembly instructions used below.
-constexpr uint8_t kIf = 0x04, kEnd = 0x0b, kNop = 0x01, kLocalGet = 0x20, kLocalSet = 0x21,
-                  kLocalTee = 0x22, kLoad = 0x28, kStore = 0x36, kConst = 0x41, kGeU = 0x4f, kLtU = 0x49,
-                  kAdd = 0x6a, kSub = 0x6b, kSelect = 0x1b, kEmptyBlock = 0x40, kAlign4 = 0x02;
+constexpr uint8_t kIf = 0x04, kEnd = 0x0b, kNop = 0x01, kLocalGet = 0x20, kLocalSet = 0x21, kLocalTee = 0x22,
+                  kLoad = 0x28, kStore = 0x36, kConst = 0x41, kGeU = 0x4f, kLtU = 0x49, kAdd = 0x6a,
+                  kSub = 0x6b, kSelect = 0x1b, kEmptyBlock = 0x40, kAlign4 = 0x02;
 constexpr std::array<uint8_t, 4> kMemoryCopy = {0xfc, 0x0a, 0x00, 0x00};
 
 // The loop inside `Vec<u8>::from_iter(vec_deque::Drain<u8>)`, after the first byte has been taken. Its
@@ -31,7 +31,9 @@ constexpr std::array<uint8_t, 117> kByteLoop = {
 };
 
 // The feature the replacement needs, as the build's target_features section names it.
-constexpr std::string_view kBulkMemory = "+\x0b" "bulk-memory";
+constexpr std::string_view kBulkMemory =
+    "+\x0b"
+    "bulk-memory";
 
 class CCode {
 public:
