@@ -253,7 +253,10 @@ int main() {
         std::fprintf(stderr, "bench_http_fetch: %s\n", error.c_str());
         return 1;
     }
-    bench::KeepApartFrom(nginx.Pid());  // before the client's worker thread starts
+    // nginx on a processor of its own; the client's worker thread and the peer share the others.
+    const bench::CProcessorSplit processors;
+    processors.ServerProcess(nginx.Pid());
+    processors.ThisThreadIsClient();
     auto client = http::CCurlHttpClient::Create();
     if (!client || !client->Start()) {
         std::fprintf(stderr, "bench_http_fetch: no HTTP client\n");
