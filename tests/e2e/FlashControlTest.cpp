@@ -419,18 +419,10 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
 class CPatternServer {
 public:
     explicit CPatternServer(size_t count) {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(m_listener, 1) != 0 ||
-            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
+        m_listener = integration::ListenOnLoopback(1, m_port);
+        if (m_listener >= 0) {
+            m_thread = std::thread([this, count] { Serve(count); });
         }
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, count] { Serve(count); });
     }
     ~CPatternServer() {
         m_stop = true;

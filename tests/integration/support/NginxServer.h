@@ -48,6 +48,10 @@ private:
 // A port on 127.0.0.1 that nobody listens on at the moment of the call.
 int FreeLoopbackPort();
 
+// A socket listening on 127.0.0.1 at a port the system picks, which goes to `port`; -1 when none could be
+// made.
+int ListenOnLoopback(int backlog, int& port);
+
 // True when something accepts connections on 127.0.0.1:port (or another loopback address).
 bool CanConnect(int port, const std::string& address = "127.0.0.1");
 

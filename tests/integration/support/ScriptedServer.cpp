@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "support/NginxServer.h"
+
 namespace integration {
 
 bool CServerConnection::Send(const std::string& bytes) {
@@ -48,21 +50,10 @@ std::string CScriptedServer::Answer(int status, const std::string& reason, const
 }
 
 bool CScriptedServer::Start() {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listen, 64) != 0 ||
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(m_listen);
-        m_listen = -1;
+    m_listen = ListenOnLoopback(64, m_port);
+    if (m_listen < 0) {
         return false;
     }
-    m_port = ntohs(address.sin_port);
     m_acceptThread = std::thread(&CScriptedServer::AcceptLoop, this);
     return true;
 }
