@@ -14,6 +14,7 @@
 #include "base/file/BeneathDirectory.h"
 #include "base/file/FileHelpers.h"
 #include "base/stream/FileStream.h"
+#include "http/ReceiveBuffer.h"
 
 namespace http {
 
@@ -79,6 +80,14 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
     body.insert(body.end(), reinterpret_cast<const uint8_t*>(data),
                 reinterpret_cast<const uint8_t*>(data) + bytes);
     return bytes;
+}
+
+// Runs for every socket libcurl makes, before it connects: the receive buffer (see ReceiveBuffer).
+int OnSocketMade(void*, curl_socket_t fd, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        ReceiveBuffer::Apply(fd, ReceiveBuffer::ForThisSystem());
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 CURLM* Multi(void* multi) {
@@ -308,6 +317,7 @@ bool CCurlHttpClient::SetUpHandle(Slot& slot, CCurlHttpResponse& response) {
     }
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &OnSocketMade);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
     slot.target = {handle, &response};
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &slot.target);
