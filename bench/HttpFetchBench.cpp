@@ -253,10 +253,6 @@ int main() {
         std::fprintf(stderr, "bench_http_fetch: %s\n", error.c_str());
         return 1;
     }
-    // nginx on a processor of its own; the client's worker thread and the peer share the others.
-    const bench::CProcessorSplit processors;
-    processors.ServerProcess(nginx.Pid());
-    processors.ThisThreadIsClient();
     auto client = http::CCurlHttpClient::Create();
     if (!client || !client->Start()) {
         std::fprintf(stderr, "bench_http_fetch: no HTTP client\n");

@@ -29,8 +29,6 @@ public:
     void Stop();
 
     int Port() const { return m_port; }
-    // The nginx process (master process off: the one that serves), or -1 when it is not running.
-    pid_t Pid() const { return m_pid; }
     // "http://<address>:<port>/" followed by `path`.
     std::string Url(const std::string& path) const;
 
