@@ -52,8 +52,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }  // namespace
 
 std::optional<std::string> PrivateModuleFile::Install(const std::string& base, const std::string& folder,
-                                                      const std::string& name, const uint8_t* data, size_t size,
-                                                      std::string& error) {
+                                                      const std::string& name, const uint8_t* data,
+                                                      size_t size, std::string& error) {
     if (base.empty() || folder.empty() || name.empty() || folder.find('/') != std::string::npos ||
         name.find('/') != std::string::npos) {
         error = "no place for the module";
@@ -83,7 +83,8 @@ std::optional<std::string> PrivateModuleFile::Install(const std::string& base, c
     }
     const bool written = WriteAll(fd, data, size);
     const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0 || !HoldsExactly(path, data, size)) {
+    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0 ||
+        !HoldsExactly(path, data, size)) {
         error = path + ": cannot be written";
         unlink(temporary.c_str());
         return std::nullopt;

@@ -72,11 +72,14 @@ TEST(PrivateModuleFile, RefusesFoldersThatAreNotPrivateAndNamesThatLeaveThem) {
 
     // No place at all, and names that are paths.
     EXPECT_FALSE(Install(base / "missing", kModule, error).has_value());
-    EXPECT_FALSE(PrivateModuleFile::Install(base.Path(), "a/b", "libmodule.so", kModule.data(), kModule.size(), error)
-                     .has_value());
     EXPECT_FALSE(
-        PrivateModuleFile::Install(base.Path(), "flash", "../x.so", kModule.data(), kModule.size(), error).has_value());
-    EXPECT_FALSE(PrivateModuleFile::Install("", "flash", "x.so", kModule.data(), kModule.size(), error).has_value());
+        PrivateModuleFile::Install(base.Path(), "a/b", "libmodule.so", kModule.data(), kModule.size(), error)
+            .has_value());
+    EXPECT_FALSE(
+        PrivateModuleFile::Install(base.Path(), "flash", "../x.so", kModule.data(), kModule.size(), error)
+            .has_value());
+    EXPECT_FALSE(
+        PrivateModuleFile::Install("", "flash", "x.so", kModule.data(), kModule.size(), error).has_value());
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ void Deliver(Socket* socket, const char* kind, JSCValue* data) {
     }
     JSCContext* context = jsc_value_get_context(socket->listener);
     JSCValue* name = jsc_value_new_string(context, kind);
-    JSCValue* result = data != nullptr ? jsc_value_function_call(socket->listener, JSC_TYPE_VALUE, name,
-                                                                 JSC_TYPE_VALUE, data, G_TYPE_NONE)
-                                       : jsc_value_function_call(socket->listener, JSC_TYPE_VALUE, name, G_TYPE_NONE);
+    JSCValue* result = data != nullptr
+                           ? jsc_value_function_call(socket->listener, JSC_TYPE_VALUE, name, JSC_TYPE_VALUE,
+                                                     data, G_TYPE_NONE)
+                           : jsc_value_function_call(socket->listener, JSC_TYPE_VALUE, name, G_TYPE_NONE);
     g_clear_object(&result);
     g_object_unref(name);
 }
@@ -123,7 +124,8 @@ void OnRead(GObject* stream, GAsyncResult* result, gpointer data) {
         // The engine takes no buffer it did not allocate itself: the bytes are copied into one of its own.
         JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, static_cast<gsize>(got));
         gsize length = 0;
-        std::memcpy(jsc_value_typed_array_get_data(array, &length), socket->buffer.get(), static_cast<size_t>(got));
+        std::memcpy(jsc_value_typed_array_get_data(array, &length), socket->buffer.get(),
+                    static_cast<size_t>(got));
         JSCValue* buffer = jsc_value_typed_array_get_buffer(array);
         Deliver(socket, "data", buffer);
         g_object_unref(buffer);
@@ -141,14 +143,16 @@ void OnRead(GObject* stream, GAsyncResult* result, gpointer data) {
 
 void Read(Socket* socket) {
     ++socket->operations;
-    g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(socket->connection)), socket->buffer.get(),
-                              kReadBytes, G_PRIORITY_DEFAULT, socket->cancel, OnRead, socket);
+    g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(socket->connection)),
+                              socket->buffer.get(), kReadBytes, G_PRIORITY_DEFAULT, socket->cancel, OnRead,
+                              socket);
 }
 
 void OnWritten(GObject* stream, GAsyncResult* result, gpointer data) {
     auto* socket = static_cast<Socket*>(data);
     GError* error = nullptr;
-    const gboolean written = g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error);
+    const gboolean written =
+        g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, &error);
     socket->writing = false;
     g_bytes_unref(socket->writes.front());
     socket->writes.pop_front();
@@ -171,14 +175,15 @@ void WriteNext(Socket* socket) {
     ++socket->operations;
     gsize size = 0;
     const void* bytes = g_bytes_get_data(socket->writes.front(), &size);
-    g_output_stream_write_all_async(g_io_stream_get_output_stream(G_IO_STREAM(socket->connection)), bytes, size,
-                                    G_PRIORITY_DEFAULT, socket->cancel, OnWritten, socket);
+    g_output_stream_write_all_async(g_io_stream_get_output_stream(G_IO_STREAM(socket->connection)), bytes,
+                                    size, G_PRIORITY_DEFAULT, socket->cancel, OnWritten, socket);
 }
 
 void OnConnected(GObject* client, GAsyncResult* result, gpointer data) {
     auto* socket = static_cast<Socket*>(data);
     GError* error = nullptr;
-    GSocketConnection* connection = g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(client), result, &error);
+    GSocketConnection* connection =
+        g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(client), result, &error);
     g_object_unref(client);
     if (socket->ended) {
         g_clear_object(&connection);
@@ -311,10 +316,10 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, Web
     JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
     JSCValue* open = jsc_value_new_function(context, "open", G_CALLBACK(Open), page, nullptr, G_TYPE_UINT, 2,
                                             G_TYPE_INT, JSC_TYPE_VALUE);
-    JSCValue* send = jsc_value_new_function(context, "send", G_CALLBACK(Send), page, nullptr, G_TYPE_BOOLEAN, 2,
-                                            G_TYPE_UINT, JSC_TYPE_VALUE);
-    JSCValue* close = jsc_value_new_function(context, "close", G_CALLBACK(Close), page, nullptr, G_TYPE_NONE, 1,
-                                             G_TYPE_UINT);
+    JSCValue* send = jsc_value_new_function(context, "send", G_CALLBACK(Send), page, nullptr, G_TYPE_BOOLEAN,
+                                            2, G_TYPE_UINT, JSC_TYPE_VALUE);
+    JSCValue* close = jsc_value_new_function(context, "close", G_CALLBACK(Close), page, nullptr, G_TYPE_NONE,
+                                             1, G_TYPE_UINT);
     jsc_value_object_set_property(object, "open", open);
     jsc_value_object_set_property(object, "send", send);
     jsc_value_object_set_property(object, "close", close);
@@ -330,6 +335,6 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, Web
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
     g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(OnWindowObjectCleared),
-                     nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                     G_CALLBACK(OnWindowObjectCleared), nullptr);
 }
