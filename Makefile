@@ -75,8 +75,7 @@ layer-check:
 # The programs need only libraries every desktop has, and no newer glibc or libstdc++ than the table in
 # scripts/portable.txt allows.
 portable-check: build
-	@python3 scripts/check_portable.py $(BUILD)/src/Launcher $(BUILD)/tools/launcher-tool \
-	    $(BUILD)/webext/libflashsocket.so
+	@python3 scripts/check_portable.py $(BUILD)/src/Launcher $(BUILD)/tools/launcher-tool
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

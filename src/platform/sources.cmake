@@ -23,7 +23,6 @@ target_sources(launcher_core PRIVATE
     platform/flash/CollectorPacing.cpp
     platform/flash/SocketQueueCopy.cpp
     platform/flash/PlayerBuildPatches.cpp
-    platform/flash/PrivateModuleFile.cpp
     platform/flash/ScriptEngineTuning.cpp
     platform/flash/MovieHandOver.cpp
 )

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <chrono>
@@ -474,7 +473,6 @@ private:
 // the player's queue, gets every byte once and in order (the player copies a read out of its queue in at
 // most two blocks, one on each side of the point where the queue wraps around).
 TEST_F(FlashControl, SocketBytesReachTheMovieWholeAndInOrder) {
-    testing_support::CScopedLogCapture log;
     const size_t count = 3 * 1024 * 1024 + 12345;
     CPatternServer server(count);
     ASSERT_GT(server.Port(), 0);
@@ -487,82 +485,6 @@ TEST_F(FlashControl, SocketBytesReachTheMovieWholeAndInOrder) {
     const std::string result = window.WaitFor("<string>pattern</string>", 120000);
     EXPECT_EQ(result,
               Report("A", "pattern", "<string>ok</string><number>" + std::to_string(count) + "</number>"));
-    // The socket was the page's own, not the relay's.
-    EXPECT_EQ(log.CountContaining("socket to port " + std::to_string(server.Port()) +
-                                  " opened in the page's own process"),
-              1u);
-}
-
-// What the player's page gets from its own process: a socket to the ports the program named for that
-// page, and to none other, whatever the page's script asks.
-TEST(FlashSocketModule, OpensOnlyThePortsTheProgramNamedForThePage) {
-    platform::flash::FlashServices services;
-    WebKitWebContext* context = services.Engine().Context();
-    ASSERT_TRUE(services.Engine().DirectSockets());
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)));
-    webkit_web_view_load_html(view, "<p>page</p>", "http://localhost/");
-    const uint32_t start = kolib::GetTickMs();
-    while (webkit_web_view_is_loading(view) && kolib::GetTickMs() - start < 30000) {
-        CProbeWindow::RunEventsFor(10);
-    }
-    // Runs `script` in the page and answers its value as text ("" when it failed or took too long).
-    const auto evaluate = [&](const std::string& script) {
-        struct Outcome {
-            bool done = false;
-            std::string value;
-        } outcome;
-        webkit_web_view_evaluate_javascript(
-            view, script.c_str(), -1, nullptr, nullptr, nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                auto* out = static_cast<Outcome*>(data);
-                JSCValue* value =
-                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-                if (value != nullptr) {
-                    char* text = jsc_value_to_string(value);
-                    out->value = text;
-                    g_free(text);
-                    g_object_unref(value);
-                }
-                out->done = true;
-            },
-            &outcome);
-        const uint32_t asked = kolib::GetTickMs();
-        while (!outcome.done && kolib::GetTickMs() - asked < 10000) {
-            CProbeWindow::RunEventsFor(10);
-        }
-        return outcome.value;
-    };
-    CPatternServer allowed(16);
-    CPatternServer other(16);
-    ASSERT_GT(allowed.Port(), 0);
-    ASSERT_GT(other.Port(), 0);
-    const auto open = [&](int port) {
-        return evaluate("String(flashSocket.open(" + std::to_string(port) + ", () => {}))");
-    };
-    EXPECT_EQ(open(allowed.Port()), "0");  // nothing named yet
-
-    GVariantBuilder ports;
-    g_variant_builder_init(&ports, G_VARIANT_TYPE("aq"));
-    g_variant_builder_add(&ports, "q", static_cast<guint16>(allowed.Port()));
-    webkit_web_view_send_message_to_page(
-        view, webkit_user_message_new("flash-socket-ports", g_variant_builder_end(&ports)), nullptr, nullptr,
-        nullptr);
-    std::string opened = "0";
-    for (int i = 0; i < 100 && opened == "0"; ++i) {
-        opened = open(allowed.Port());
-    }
-    EXPECT_NE(opened, "0");
-    EXPECT_NE(opened, "");
-    for (const int port : {other.Port(), 0, -1, 70000}) {
-        EXPECT_EQ(open(port), "0") << port;
-    }
-    // A message of another shape names nothing and takes nothing away.
-    webkit_web_view_send_message_to_page(
-        view, webkit_user_message_new("flash-socket-ports", g_variant_new_string("1")), nullptr, nullptr,
-        nullptr);
-    EXPECT_NE(open(allowed.Port()), "0");
-    g_object_unref(view);
 }
 
 // A game that sits in a menu for a minute still has its socket to the file service when it asks for the

@@ -1,8 +1,6 @@
 # The files the Flash control serves from memory: its page and Ruffle's runtime (the player script, its
-# two core chunks and two WebAssembly builds, of which the web engine picks one), and the web-process
-# module of its socket. They are compiled into the executable as read-only data; only the module is
-# written out (the engine loads extensions from a directory only; see PrivateModuleFile). Ruffle comes
-# from `make deps`.
+# two core chunks and two WebAssembly builds, of which the web engine picks one). They are compiled into
+# the executable as read-only data, never unpacked to disk. Ruffle comes from `make deps`.
 set(RUFFLE_DIR ${CMAKE_SOURCE_DIR}/third_party/ruffle/node_modules/@ruffle-rs/ruffle)
 if(NOT EXISTS ${RUFFLE_DIR}/ruffle.js)
     message(FATAL_ERROR "Ruffle is missing from ${RUFFLE_DIR}: run `make deps`")
@@ -19,13 +17,10 @@ set(index 0)
 foreach(path IN LISTS RUFFLE_RUNTIME ITEMS ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/player.html
         ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/host.js
         ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/frames.js
-        ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/audio.js
-        ${FLASH_SOCKET_MODULE})
+        ${CMAKE_CURRENT_SOURCE_DIR}/res/flash/audio.js)
     get_filename_component(name ${path} NAME)
     if(path MATCHES "/ruffle/")
         set(name "ruffle/${name}")
-    elseif(path STREQUAL FLASH_SOCKET_MODULE)
-        set(name "webext/${name}")
     endif()
     list(APPEND flash_inputs ${path})
     string(APPEND flash_asm

@@ -89,115 +89,9 @@
         },
     });
 
-    // The relay's ports that the page may reach with a socket of its own (the web-process module's
-    // `flashSocket`, see src/platform/flash/webext): their bytes skip the relay and the engine's network
-    // process. The player gets an object that behaves as the WebSocket it asked for.
-    let directPorts = new Set();
-    class DirectSocket extends EventTarget {
-        static CONNECTING = 0;
-        static OPEN = 1;
-        static CLOSING = 2;
-        static CLOSED = 3;
-        // A socket to `port`, or null when the module refuses the port (the relay then takes it).
-        static open(url, port) {
-            const socket = new DirectSocket(url);
-            socket.#id = window.flashSocket.open(port, (kind, data) => socket.#onEvent(kind, data));
-            return socket.#id ? socket : null;
-        }
-        #id = 0;
-        #failed = false;
-        #sending = null;  // a chain of sends that waits for a blob's bytes, so that order holds
-        constructor(url) {
-            super();
-            this.url = url;
-            this.readyState = DirectSocket.CONNECTING;
-            this.binaryType = "arraybuffer";
-            this.bufferedAmount = 0;
-            this.extensions = "";
-            this.protocol = "";
-            this.onopen = this.onmessage = this.onerror = this.onclose = null;
-        }
-        #fire(event) {
-            const handler = this["on" + event.type];
-            if (typeof handler === "function") {
-                handler.call(this, event);
-            }
-            this.dispatchEvent(event);
-        }
-        #onEvent(kind, data) {
-            if (kind === "open") {
-                this.readyState = DirectSocket.OPEN;
-                this.#fire(new Event("open"));
-            } else if (kind === "data") {
-                this.#fire(new MessageEvent("message", { data }));
-                if (window.flashFrames && typeof window.flashFrames.frameSoon === "function") {
-                    window.flashFrames.frameSoon();
-                }
-                if (canRelease && !data.detached) {
-                    data.transfer(0);  // the player has copied it: its bytes go now, not at a collection
-                }
-            } else if (kind === "error") {
-                this.#failed = true;
-                this.#fire(new Event("error"));
-            } else if (kind === "close") {
-                this.#finish();
-            }
-        }
-        #finish() {
-            if (this.readyState === DirectSocket.CLOSED) {
-                return;
-            }
-            this.readyState = DirectSocket.CLOSED;
-            const clean = !this.#failed;
-            this.#fire(new CloseEvent("close", { wasClean: clean, code: clean ? 1000 : 1006, reason: "" }));
-        }
-        send(data) {
-            if (this.readyState !== DirectSocket.OPEN) {
-                throw new DOMException("The socket is not open", "InvalidStateError");
-            }
-            let bytes = data instanceof RealBlob ? blobBytes.get(data) : data;
-            if (typeof bytes === "string") {
-                bytes = new TextEncoder().encode(bytes);
-            }
-            if (bytes !== undefined && this.#sending === null) {
-                window.flashSocket.send(this.#id, bytes);
-                return;
-            }
-            // A blob whose bytes are not at hand is read first, and what is sent after it waits its turn.
-            const ready = bytes !== undefined ? Promise.resolve(bytes) : data.arrayBuffer();
-            const chain = (this.#sending ?? Promise.resolve()).then(() => ready).then((read) => {
-                if (this.readyState === DirectSocket.OPEN) {
-                    window.flashSocket.send(this.#id, read);
-                }
-            });
-            this.#sending = chain;
-            chain.finally(() => {
-                if (this.#sending === chain) {
-                    this.#sending = null;
-                }
-            });
-        }
-        close() {
-            if (this.readyState === DirectSocket.CLOSING || this.readyState === DirectSocket.CLOSED) {
-                return;
-            }
-            this.readyState = DirectSocket.CLOSING;
-            window.flashSocket.close(this.#id);
-            setTimeout(() => this.#finish());
-        }
-    }
-
     const RealWebSocket = window.WebSocket;
     window.WebSocket = new Proxy(RealWebSocket, {
         construct(target, args, newTarget) {
-            if (relayPrefix !== null && String(args[0]).startsWith(relayPrefix) && window.flashSocket) {
-                const port = Number(String(args[0]).slice(relayPrefix.length));
-                const direct = directPorts.has(port) ? DirectSocket.open(String(args[0]), port) : null;
-                if (direct !== null) {
-                    log("socket to port " + port + " opened in the page's own process");
-                    return direct;
-                }
-            }
             const socket = Reflect.construct(target, args, newTarget === window.WebSocket ? target : newTarget);
             if (relayPrefix === null || !String(args[0]).startsWith(relayPrefix)) {
                 return socket;
@@ -314,11 +208,9 @@
     };
 
     window.flashHost = {
-        // Sockets to these loopback ports go through the host's relay at `relay` (ends with "/"), or, with
-        // `direct`, through a socket of the page's own where the web process allows it.
-        setSocketRelay(relay, ports, direct) {
+        // Sockets to these loopback ports go through the host's relay at `relay` (ends with "/").
+        setSocketRelay(relay, ports) {
             relayPrefix = relay;
-            directPorts = direct ? new Set(ports) : new Set();
             socketProxy = [];
             for (const port of ports) {
                 for (const host of ["127.0.0.1", "localhost"]) {

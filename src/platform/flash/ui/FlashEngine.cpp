@@ -2,7 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -11,7 +10,6 @@
 
 #include "base/Log.h"
 #include "platform/flash/PlayerBuildPatches.h"
-#include "platform/flash/PrivateModuleFile.h"
 #include "platform/flash/ui/EmbeddedFiles.h"
 #include "platform/flash/ui/FlashView.h"
 #include "platform/flash/ui/HttpBridge.h"
@@ -107,35 +105,11 @@ WebKitWebContext* CFlashEngine::Context() {
         // Ruffle refuses to start under a page language such as "C" (a plain process locale).
         const char* languages[] = {"en-US", nullptr};
         webkit_web_context_set_preferred_languages(m_context, languages);
-        InstallSocketModule();
         // No cache model of its own: the engine applies the last one set to every context, and the
         // document-viewer model would switch off the launcher pages' disk cache while the game's player
         // starts beside them. The control's own files are answered uncached anyway.
     }
     return m_context;
-}
-
-void CFlashEngine::InstallSocketModule() {
-    EmbeddedFile module;
-    if (!FindEmbeddedFile("webext/libflashsocket.so", module)) {
-        return;
-    }
-    // A folder per build of the module: two programs of different versions never share one.
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < module.size; ++i) {
-        hash = (hash ^ module.data[i]) * 16777619u;
-    }
-    char folder[64];
-    std::snprintf(folder, sizeof folder, "launcher-flash-%08x", hash);
-    std::string error;
-    const std::optional<std::string> directory = PrivateModuleFile::Install(
-        g_get_user_runtime_dir(), folder, "libflashsocket.so", module.data, module.size, error);
-    if (!directory) {
-        kolib::Log(kolib::kLogWarning, "flash: sockets go through the relay: %s", error.c_str());
-        return;
-    }
-    webkit_web_context_set_web_extensions_directory(m_context, directory->c_str());
-    m_directSockets = true;
 }
 
 const RenderingChoice& CFlashEngine::Rendering() {

@@ -36,21 +36,14 @@ public:
     void AddView(WebKitWebView* view, CFlashView* owner);
     void RemoveView(WebKitWebView* view);
 
-    // True when the player's pages have a socket of their own to the file service (the web-process
-    // module of src/platform/flash/webext); otherwise their sockets go through the relay.
-    bool DirectSockets() const { return m_directSockets; }
-
 private:
     static void OnSchemeRequest(WebKitURISchemeRequest* request, void* data);
     void Serve(WebKitURISchemeRequest* request);
-    // Writes the web-process module out and has the context's web processes load it.
-    void InstallSocketModule();
 
     WebKitWebContext* m_context = nullptr;
     bool m_renderingChosen = false;
     RenderingChoice m_rendering;
     std::map<WebKitWebView*, CFlashView*> m_views;
-    bool m_directSockets = false;
 };
 
 }  // namespace platform::flash

@@ -391,20 +391,8 @@ void CFlashView::AllowSocketPorts(int first, int count) {
         ports += (i == 0 ? "" : ",") + std::to_string(m_socketPorts[i]);
     }
     ports += "]";
-    const bool direct = m_services.Engine().DirectSockets();
-    if (direct && m_view != nullptr) {
-        // The page's own process learns the ports from the program, never from the page.
-        GVariantBuilder list;
-        g_variant_builder_init(&list, G_VARIANT_TYPE("aq"));
-        for (const int port : m_socketPorts) {
-            g_variant_builder_add(&list, "q", static_cast<guint16>(port));
-        }
-        webkit_web_view_send_message_to_page(
-            m_view, webkit_user_message_new("flash-socket-ports", g_variant_builder_end(&list)), nullptr,
-            nullptr, nullptr);
-    }
     RunWhenReady("flashHost.setSocketRelay(" + ScriptString(m_services.Relay().Prefix()) + ", " + ports +
-                 ", " + (direct ? "true" : "false") + ")");
+                 ")");
 }
 
 std::string CFlashView::CallFunction(const std::string& invokeXml) {
