@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/EmbeddedRuffleBuilds.h"
 #include "platform/flash/CollectorPacing.h"
 
 namespace {
@@ -111,17 +109,11 @@ TEST(CollectorPacing, LeavesBuildsWithoutOneDefaultRecordAlone) {
 
 // The builds the program embeds: an update of Ruffle that moves or changes the record shows here.
 TEST(CollectorPacing, FoundInTheEmbeddedRuffleBuilds) {
-    int builds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(RUFFLE_DIR)) {
-        if (entry.path().extension() != ".wasm") {
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes build{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        EXPECT_TRUE(CollectorPacing::Find(build.data(), build.size()).has_value()) << entry.path();
-        ++builds;
+    const auto builds = testing_support::ReadEmbeddedRuffleBuilds();
+    for (const auto& build : builds) {
+        EXPECT_TRUE(CollectorPacing::Find(build.bytes.data(), build.bytes.size()).has_value()) << build.path;
     }
-    EXPECT_GE(builds, 1);
+    EXPECT_GE(builds.size(), 1u);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 // the real player, in the Flash control's display tests.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/EmbeddedRuffleBuilds.h"
 #include "platform/flash/PlayerBuildPatches.h"
 #include "platform/flash/SocketQueueCopy.h"
 #include "support/TestSupport.h"
@@ -21,24 +21,12 @@ using platform::flash::PlayerBuildPatches;
 using platform::flash::SocketQueueCopy;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadBuild(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::filesystem::path> EmbeddedBuilds() {
-    std::vector<std::filesystem::path> builds;
-    for (const auto& entry : std::filesystem::directory_iterator(RUFFLE_DIR)) {
-        if (entry.path().extension() == ".wasm") {
-            builds.push_back(entry.path());
-        }
-    }
-    return builds;
-}
+// The feature the block copies need, as a build's target_features section names it.
+const std::string kBulkMemoryFeature = std::string("+\x0b") + "bulk-memory";
 
 bool HasBulkMemory(const Bytes& build) {
-    const std::string feature = std::string("+\x0b") + "bulk-memory";
-    return std::search(build.begin(), build.end(), feature.begin(), feature.end()) != build.end();
+    return std::search(build.begin(), build.end(), kBulkMemoryFeature.begin(), kBulkMemoryFeature.end()) !=
+           build.end();
 }
 
 Bytes Patched(Bytes build, const PlayerBuildPatches& patches) {
@@ -52,9 +40,9 @@ Bytes Patched(Bytes build, const PlayerBuildPatches& patches) {
 // the other is served as it is, and a patched build is still a valid module.
 TEST(SocketQueueCopy, PatchesTheEmbeddedBulkMemoryBuildIntoAValidModule) {
     int patched = 0;
-    for (const auto& path : EmbeddedBuilds()) {
-        SCOPED_TRACE(path.string());
-        const Bytes build = ReadBuild(path);
+    for (const auto& embedded : testing_support::ReadEmbeddedRuffleBuilds()) {
+        SCOPED_TRACE(embedded.path.string());
+        const Bytes& build = embedded.bytes;
         const auto copy = SocketQueueCopy::Find(build.data(), build.size());
         EXPECT_EQ(copy.has_value(), HasBulkMemory(build));
         if (!copy) {
@@ -86,8 +74,8 @@ TEST(SocketQueueCopy, PatchesTheEmbeddedBulkMemoryBuildIntoAValidModule) {
 
 // The loop as the embedded build holds it; empty when no embedded build does.
 Bytes EmbeddedLoop() {
-    for (const auto& path : EmbeddedBuilds()) {
-        const Bytes build = ReadBuild(path);
+    for (const auto& embedded : testing_support::ReadEmbeddedRuffleBuilds()) {
+        const Bytes& build = embedded.bytes;
         if (const auto copy = SocketQueueCopy::Find(build.data(), build.size())) {
             const auto at = build.begin() + static_cast<long>(copy->offset);
             return Bytes(at, at + static_cast<long>(copy->bytes.size()));
@@ -101,7 +89,7 @@ Bytes EmbeddedLoop() {
 TEST(SocketQueueCopy, OnlyOneWholeLoopInABuildWithBulkMemory) {
     const Bytes loop = EmbeddedLoop();
     ASSERT_FALSE(loop.empty()) << "no embedded build holds the loop";
-    const std::string feature = std::string("+\x0b") + "bulk-memory";
+    const std::string& feature = kBulkMemoryFeature;
     const auto make = [&](int loops, bool withFeature, size_t cut) {
         Bytes made(64, 0x2a);
         for (int i = 0; i < loops; ++i) {
