@@ -7,6 +7,10 @@
 // Ruffle mixes on and the movie's sounds keep their time. The first buffer that holds sound resumes the
 // context and plays at once.
 //
+// While the output rests, the mixer is handed stand-ins for the context's source nodes: the engine lets go
+// of its own nodes only while the context runs (it frees them between two rendered quanta), so each one made
+// on a suspended context would stay for good, ten a second.
+//
 // Buffers are started back to back on the context's clock kept here, not at the time Ruffle asks for: its
 // own clock runs on while the context is suspended, and would leave a gap as long as the rest before the
 // first sound after it.
@@ -37,11 +41,41 @@
         return false;
     };
 
+    // What the mixer gets from createBufferSource while the output rests: it keeps what the mixer sets and
+    // connects, and plays on the context only if its buffer holds sound (a real node is made then).
+    class StandInSource extends EventTarget {
+        constructor(start) {
+            super();
+            this.buffer = null;
+            this.onended = null;
+            this.loop = false;
+            this.targets = [];
+            this.start = (...args) => start(this, args);
+        }
+        connect(...args) {
+            this.targets.push(args);
+            return args[0];
+        }
+        disconnect() {
+            this.targets = [];
+        }
+        stop() {}
+        end() {
+            const event = new Event("ended");
+            if (typeof this.onended === "function") {
+                this.onended.call(this, event);
+            }
+            this.dispatchEvent(event);
+        }
+    }
+
     // Ends the buffers queued while the output rests, on the wall clock. Paused when the player pauses
     // the sound (its page hidden, the movie stopped), as the context's own clock would be.
     class StandInQueue {
         constructor() {
-            this.entries = [];  // {node, handler, end (wall seconds) or left (seconds, while paused), timer}
+            // {node (a stand-in, or a real node stopped at a rest), handler (the real node's), end (wall
+            // seconds) or left (seconds, while paused), timer}
+            this.entries = [];
             this.end = 0;
             this.paused = false;
         }
@@ -63,9 +97,21 @@
         arm(entry, now) {
             entry.timer = setTimeout(() => {
                 this.entries = this.entries.filter((other) => other !== entry);
-                const handler = entry.handler !== undefined ? entry.handler : entry.node.onended;
+                const node = entry.node;
+                if (node instanceof StandInSource) {
+                    node.end();
+                    return;
+                }
+                // A real node never plays to its end here: it is let go as far as the context allows.
+                const handler = entry.handler !== undefined ? entry.handler : node.onended;
+                node.onended = null;
+                try {
+                    node.disconnect();
+                } catch (error) {
+                    // not connected
+                }
                 if (typeof handler === "function") {
-                    handler.call(entry.node, new Event("ended"));
+                    handler.call(node, new Event("ended"));
                 }
             }, Math.max(0, (entry.end - now) * 1000));
         }
@@ -81,10 +127,6 @@
             this.end = Math.max(0, this.end - now);
             this.paused = true;
         }
-        #report(resting) {
-            post({kind: "audio", resting, context: super.state, rests: counts.rests, wakes: counts.wakes});
-        }
-
         resume() {
             if (!this.paused) {
                 return;
@@ -122,10 +164,33 @@
         }
 
         createBufferSource() {
+            if (this.#resting && !this.#closed) {
+                return new StandInSource((standIn, args) => this.#startStandIn(standIn, args));
+            }
             const node = super.createBufferSource();
             const realStart = node.start;
             node.start = (...args) => this.#start(node, realStart, args);
             return node;
+        }
+
+        // A silent buffer ends on the timer in its place; one that holds sound wakes the output and plays on
+        // a real node made like the stand-in, whose end it passes on.
+        #startStandIn(standIn, args) {
+            const buffer = standIn.buffer;
+            if (buffer !== null && args.length <= 1 && this.#resting && !holdsSound(buffer)) {
+                this.#silent += buffer.duration;
+                this.#standIns.add(standIn, undefined, buffer.duration);
+                return undefined;
+            }
+            const node = super.createBufferSource();
+            node.buffer = buffer;
+            node.loop = standIn.loop;
+            for (const target of standIn.targets) {
+                node.connect(...target);
+            }
+            node.onended = () => standIn.end();
+            const realStart = node.start;
+            return this.#start(node, realStart, args);
         }
 
         #start(node, realStart, args) {
@@ -137,7 +202,7 @@
             this.#silent = sound ? 0 : this.#silent + buffer.duration;
             if (this.#resting) {
                 if (!sound) {
-                    this.#standIns.add(node, undefined, buffer.duration);
+                    this.#standIns.add(node, undefined, buffer.duration);  // made before the rest began
                     return undefined;
                 }
                 this.#wake();
