@@ -69,19 +69,36 @@
         }
     }
 
+    // Takes an engine node's "ended" handler, the one set now and any the mixer sets later (it may set it
+    // after start), so that its stand-in calls it and the node's own end never does.
+    const takeHandler = (node) => {
+        let handler = node.onended;
+        node.onended = null;
+        Object.defineProperty(node, "onended", {
+            configurable: true,
+            get: () => handler,
+            set: (value) => {
+                handler = value;
+            },
+        });
+    };
+
     // Ends the buffers queued while the output rests, on the wall clock. Paused when the player pauses
     // the sound (its page hidden, the movie stopped), as the context's own clock would be.
     class StandInQueue {
         constructor() {
-            // {node (a stand-in, or a real node stopped at a rest), handler (the real node's), end (wall
-            // seconds) or left (seconds, while paused), timer}
+            // {node (a stand-in, or an engine node that will not play), end (wall seconds) or left
+            // (seconds, while paused), timer}
             this.entries = [];
             this.end = 0;
             this.paused = false;
         }
-        add(node, handler, seconds) {
+        add(node, seconds) {
             const now = wallSeconds();
-            const entry = {node, handler, end: 0, left: 0, timer: 0};
+            if (!(node instanceof StandInSource)) {
+                takeHandler(node);
+            }
+            const entry = {node, end: 0, left: 0, timer: 0};
             if (this.paused) {
                 entry.left = Math.max(this.end, 0) + seconds;
                 this.end = entry.left;
@@ -102,9 +119,8 @@
                     node.end();
                     return;
                 }
-                // A real node never plays to its end here: it is let go as far as the context allows.
-                const handler = entry.handler !== undefined ? entry.handler : node.onended;
-                node.onended = null;
+                // An engine node never plays to its end here: it is let go as far as the context allows.
+                const handler = node.onended;
                 try {
                     node.disconnect();
                 } catch (error) {
@@ -179,7 +195,7 @@
             const buffer = standIn.buffer;
             if (buffer !== null && args.length <= 1 && this.#resting && !holdsSound(buffer)) {
                 this.#silent += buffer.duration;
-                this.#standIns.add(standIn, undefined, buffer.duration);
+                this.#standIns.add(standIn, buffer.duration);
                 return undefined;
             }
             const node = super.createBufferSource();
@@ -202,7 +218,7 @@
             this.#silent = sound ? 0 : this.#silent + buffer.duration;
             if (this.#resting) {
                 if (!sound) {
-                    this.#standIns.add(node, undefined, buffer.duration);  // made before the rest began
+                    this.#standIns.add(node, buffer.duration);  // made before the rest began
                     return undefined;
                 }
                 this.#wake();
@@ -227,15 +243,13 @@
             this.#playing.clear();
             let last = now;
             for (const [node, end] of queued) {
-                const handler = node.onended;
-                node.onended = null;
                 try {
                     node.stop();
                     node.disconnect();
                 } catch (error) {
                     // already ended
                 }
-                this.#standIns.add(node, handler, Math.max(0, end - last));
+                this.#standIns.add(node, Math.max(0, end - last));
                 last = Math.max(last, end);
             }
             this.#clock = now;
