@@ -11,7 +11,6 @@ context, and that the output rests again after it.
 
 Usage: sound_rest_page_test.py AUDIO_JS   (on a display; exits 0 when every check holds)"""
 import json
-import os
 import pathlib
 import subprocess
 import sys

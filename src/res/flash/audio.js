@@ -69,9 +69,15 @@
         }
     }
 
-    // Takes an engine node's "ended" handler, the one set now and any the mixer sets later (it may set it
-    // after start), so that its stand-in calls it and the node's own end never does.
-    const takeHandler = (node) => {
+    // Lets go of an engine node that will not play: off the graph, as far as the context allows, and its
+    // "ended" handler taken, the one set now and any the mixer sets later (it may set it after start), so
+    // that its stand-in calls it and the node's own end never does.
+    const letGo = (node) => {
+        try {
+            node.disconnect();
+        } catch (error) {
+            // not connected
+        }
         let handler = node.onended;
         node.onended = null;
         Object.defineProperty(node, "onended", {
@@ -96,7 +102,7 @@
         add(node, seconds) {
             const now = wallSeconds();
             if (!(node instanceof StandInSource)) {
-                takeHandler(node);
+                letGo(node);
             }
             const entry = {node, end: 0, left: 0, timer: 0};
             if (this.paused) {
@@ -119,13 +125,7 @@
                     node.end();
                     return;
                 }
-                // An engine node never plays to its end here: it is let go as far as the context allows.
-                const handler = node.onended;
-                try {
-                    node.disconnect();
-                } catch (error) {
-                    // not connected
-                }
+                const handler = node.onended;  // the one taken from the engine node
                 if (typeof handler === "function") {
                     handler.call(node, new Event("ended"));
                 }
@@ -245,7 +245,6 @@
             for (const [node, end] of queued) {
                 try {
                     node.stop();
-                    node.disconnect();
                 } catch (error) {
                     // already ended
                 }
