@@ -557,7 +557,27 @@ TEST_F(FlashControl, SocketAnswersReachTheMovieBetweenItsFrames) {
         call("<string>batch</string><string>" + request + "</string><string>" + std::to_string(answerSize) +
              "</string><string>" + std::to_string(c.count) + "</string><string>" +
              (c.sequential ? "1" : "0") + "</string>");
-        const std::vector<double> figures = Numbers(window.WaitFor("<string>batch</string>"));
+        const std::string report = window.WaitFor("<string>batch</string>", 30000);
+        if (report.empty()) {
+            // Where the movie stands, twice a second apart: whether its frames still run, what it still
+            // awaits, and whether its socket holds bytes it was never told of.
+            std::string seen;
+            for (const std::string& earlier : window.calls) {
+                seen += "\n  " + earlier;  // a closed socket or an error would show here
+            }
+            for (int look = 0; look < 2; ++look) {
+                window.calls.clear();
+                call("<string>state</string>");
+                seen += "\n  " + window.WaitFor("<string>state</string>", 5000);
+                for (const uint32_t from = kolib::GetTickMs(); kolib::GetTickMs() - from < 1000;) {
+                    CProbeWindow::RunEventsFor(5);
+                }
+            }
+            FAIL() << "no answer to the batch; the movie's calls since, then its state (frames, received, to "
+                      "send, awaited, connected, waiting):"
+                   << seen;
+        }
+        const std::vector<double> figures = Numbers(report);
         ASSERT_EQ(figures.size(), 3u);
         const double ms = figures[0];
         const double frames = figures[1];

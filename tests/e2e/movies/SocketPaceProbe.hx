@@ -7,6 +7,9 @@
 //                        from the data handler of the answer before, as a game asks for what one answer
 //                        names; each answer is `size` bytes. Reports "batch", its milliseconds, the frames
 //                        that ran meanwhile and the bytes received.
+//   "state"              reports "state": the frames run so far, the bytes received of the batch, the
+//                        requests still to send, the bytes still awaited, whether the socket is connected and
+//                        the bytes waiting in it (for a test that waited in vain to say where things stand)
 import flash.events.Event;
 import flash.events.IOErrorEvent;
 import flash.events.ProgressEvent;
@@ -58,6 +61,9 @@ class SocketPaceProbe extends flash.display.Sprite {
             connect(Std.parseInt(args[1]));
         } else if (command == "batch") {
             batch(args[1], Std.parseInt(args[2]), Std.parseInt(args[3]), args[4] == "1");
+        } else if (command == "state") {
+            report("state", [frames, received, toSend, toReceive - received, socket != null && socket.connected ? 1 : 0,
+                socket != null ? socket.bytesAvailable : 0]);
         }
     }
 
