@@ -88,6 +88,12 @@ public:
             g_source_remove(timer);
         }
     }
+    // Runs the main loop for `ms`, whatever comes meanwhile.
+    static void RunEventsThroughout(unsigned ms) {
+        for (const uint32_t start = kolib::GetTickMs(); kolib::GetTickMs() - start < ms;) {
+            RunEventsFor(5);
+        }
+    }
     std::vector<std::string> calls;
 };
 
@@ -242,10 +248,7 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
     ASSERT_EQ(std::system("xdotool mousemove 200 200 sleep 0.2 click 1"), 0);
     const auto pauseAndPlay = [&] {
         flash.Stop();
-        const uint32_t paused = kolib::GetTickMs();
-        while (kolib::GetTickMs() - paused < 500) {
-            CProbeWindow::RunEventsFor(5);
-        }
+        CProbeWindow::RunEventsThroughout(500);
         flash.Play();
     };
     const auto playTone = [&](const char* wakes) {
@@ -569,9 +572,7 @@ TEST_F(FlashControl, SocketAnswersReachTheMovieBetweenItsFrames) {
                 window.calls.clear();
                 call("<string>state</string>");
                 seen += "\n  " + window.WaitFor("<string>state</string>", 5000);
-                for (const uint32_t from = kolib::GetTickMs(); kolib::GetTickMs() - from < 1000;) {
-                    CProbeWindow::RunEventsFor(5);
-                }
+                CProbeWindow::RunEventsThroughout(1000);
             }
             FAIL() << "no answer to the batch; the movie's calls since, then its state (frames, received, to "
                       "send, awaited, connected, waiting):"
