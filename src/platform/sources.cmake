@@ -22,6 +22,9 @@ target_sources(launcher_core PRIVATE
     platform/flash/RenderingChoice.cpp
     platform/flash/CollectorPacing.cpp
     platform/flash/SocketQueueCopy.cpp
+    platform/flash/WasmCode.cpp
+    platform/flash/WasmModule.cpp
+    platform/flash/SocketCatchAll.cpp
     platform/flash/PlayerBuildPatches.cpp
     platform/flash/ScriptEngineTuning.cpp
     platform/flash/MovieHandOver.cpp

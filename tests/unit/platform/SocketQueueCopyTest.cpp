@@ -29,15 +29,8 @@ bool HasBulkMemory(const Bytes& build) {
            build.end();
 }
 
-Bytes Patched(Bytes build, const PlayerBuildPatches& patches) {
-    for (const PlayerBuildPatches::Patch& patch : patches.Patches()) {
-        std::copy(patch.bytes.begin(), patch.bytes.end(), build.begin() + static_cast<long>(patch.offset));
-    }
-    return build;
-}
-
-// The builds the program embeds: the one made with bulk memory (the one WebKit loads) gets the copies,
-// the other is served as it is, and a patched build is still a valid module.
+// The build (made with bulk memory, the one WebKit loads) gets the copies in place of the loop, the other
+// is served as it is, and a patched build is still a valid module.
 TEST(SocketQueueCopy, PatchesTheEmbeddedBulkMemoryBuildIntoAValidModule) {
     int patched = 0;
     for (const auto& embedded : testing_support::ReadEmbeddedRuffleBuilds()) {
@@ -51,17 +44,19 @@ TEST(SocketQueueCopy, PatchesTheEmbeddedBulkMemoryBuildIntoAValidModule) {
         ++patched;
         const PlayerBuildPatches patches(build.data(), build.size());
         EXPECT_TRUE(patches.Missing().empty());
-        ASSERT_EQ(patches.Patches().size(), 2u);
-        const Bytes served = Patched(build, patches);
-        ASSERT_EQ(served.size(), build.size());
-        // Only the loop's bytes differ, and the replacement ends with the padding, not inside an instruction.
-        size_t first = 0;
-        while (first < build.size() && build[first] == served[first]) {
-            ++first;
-        }
-        EXPECT_GE(first, patches.Patches().front().offset);
+        // The loop's bytes are replaced in place by copies of the same length that end with the padding,
+        // not inside an instruction.
+        const auto& edits = patches.Patches();
+        const auto edit = std::find_if(edits.begin(), edits.end(), [&](const PlayerBuildPatches::Patch& p) {
+            return p.offset == copy->offset;
+        });
+        ASSERT_NE(edit, edits.end());
+        EXPECT_EQ(edit->removed, edit->bytes.size());
+        EXPECT_EQ(edit->bytes, copy->bytes);
         EXPECT_EQ(copy->bytes.back(), 0x01);
 
+        const Bytes served = patches.Apply(build.data());
+        ASSERT_EQ(served.size(), patches.ServedSize());
         testing_support::CTempDir dir;
         const std::string file = dir / "patched.wasm";
         std::ofstream(file, std::ios::binary)

@@ -8,6 +8,8 @@ target_sources(core_unit_tests PRIVATE
     platform/ScriptEngineTuningTest.cpp
     platform/MovieHandOverTest.cpp
 )
-target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp platform/SocketQueueCopyTest.cpp)
-set_source_files_properties(platform/CollectorPacingTest.cpp platform/SocketQueueCopyTest.cpp PROPERTIES
+target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp platform/SocketQueueCopyTest.cpp
+    platform/SocketCatchAllTest.cpp)
+set_source_files_properties(platform/CollectorPacingTest.cpp platform/SocketQueueCopyTest.cpp
+    platform/SocketCatchAllTest.cpp PROPERTIES
     COMPILE_DEFINITIONS RUFFLE_DIR="${PROJECT_SOURCE_DIR}/third_party/ruffle/node_modules/@ruffle-rs/ruffle")

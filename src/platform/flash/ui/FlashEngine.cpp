@@ -75,10 +75,10 @@ void AnswerPlayerBuild(WebKitURISchemeRequest* request, const EmbeddedFile& file
                                        nullptr);
         g_memory_input_stream_add_data(pieces, patch.bytes.data(), static_cast<gssize>(patch.bytes.size()),
                                        nullptr);
-        at = patch.offset + patch.bytes.size();
+        at = patch.offset + patch.removed;
     }
     g_memory_input_stream_add_data(pieces, file.data + at, static_cast<gssize>(file.size - at), nullptr);
-    Answer(request, stream, file.size, "application/wasm");
+    Answer(request, stream, known->second.ServedSize(), "application/wasm");
 }
 
 void AnswerNotFound(WebKitURISchemeRequest* request) {
