@@ -29,6 +29,8 @@ CrossDomainPolicy ParseCrossDomainPolicy(const uint8_t* data, size_t size) {
             const std::string* permitted = element.Attribute("permitted-cross-domain-policies");
             if (permitted != nullptr && strcasecmp(permitted->c_str(), "none") == 0) {
                 policy.denyAll = true;
+            } else if (permitted != nullptr && strcasecmp(permitted->c_str(), "master-only") == 0) {
+                policy.masterOnly = true;
             }
         } else if (name == "allow-access-from") {
             const std::string* domain = element.Attribute("domain");
@@ -36,8 +38,9 @@ CrossDomainPolicy ParseCrossDomainPolicy(const uint8_t* data, size_t size) {
                 continue;
             }
             const std::string* secure = element.Attribute("secure");
-            policy.grants.push_back(
-                {*domain, secure == nullptr || strcasecmp(secure->c_str(), "false") != 0});
+            const std::string* ports = element.Attribute("to-ports");
+            policy.grants.push_back({*domain, secure == nullptr || strcasecmp(secure->c_str(), "false") != 0,
+                                     ports != nullptr ? *ports : std::string()});
         }
     }
     return policy;

@@ -9,14 +9,17 @@
 
 namespace platform::flash {
 
-// A server's "/crossdomain.xml" as the Flash player read it: which movie domains may load its data.
+// A server's "/crossdomain.xml" as the Flash player read it: which movie domains may load its data. A
+// socket policy is the same document, whose grants also name the ports they open.
 struct CrossDomainPolicy {
     struct Grant {
-        std::string domain;  // "*", an exact name or address, or "*.example.com"
-        bool secure = true;  // served over https: grants only movies of https origins unless "false"
+        std::string domain;   // "*", an exact name or address, or "*.example.com"
+        bool secure = true;   // served over https: grants only movies of https origins unless "false"
+        std::string toPorts;  // a socket policy's ports: "*", "843", "5000-5010,6000"; empty when absent
     };
-    bool valid = false;    // a well-formed document whose root is <cross-domain-policy>
-    bool denyAll = false;  // <site-control permitted-cross-domain-policies="none"/>
+    bool valid = false;       // a well-formed document whose root is <cross-domain-policy>
+    bool denyAll = false;     // <site-control permitted-cross-domain-policies="none"/>
+    bool masterOnly = false;  // <site-control permitted-cross-domain-policies="master-only"/>
     std::vector<Grant> grants;
 };
 

@@ -3,6 +3,7 @@ target_sources(core_unit_tests PRIVATE
     platform/ShownPixelsTest.cpp
     platform/WebDataFoldersTest.cpp
     platform/MovieReachTest.cpp
+    platform/SocketPolicyCheckTest.cpp
     platform/RenderingChoiceTest.cpp
     platform/GeometryTest.cpp
     platform/ScriptEngineTuningTest.cpp
