@@ -31,6 +31,8 @@ target_sources(launcher_ui PRIVATE
     platform/flash/ui/FlashView.cpp
     platform/flash/ui/WhiteKey.cpp
     platform/flash/ui/SocketRelay.cpp
+    platform/flash/ui/SocketGate.cpp
+    platform/flash/ui/SocketPolicyFetch.cpp
     platform/flash/ui/HttpBridge.cpp
     platform/flash/ui/ReachGate.cpp
 )

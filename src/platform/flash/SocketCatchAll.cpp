@@ -71,12 +71,15 @@ void HexDigit(WasmCode& code) {
 // being written, 5 the mailbox, 6 scratch, 7 the byte.
 std::vector<uint8_t> MatchFunction(uint32_t compare) {
     WasmCode code;
-    // The entry for exactly this host and port.
+    // Any entry but the catch-all serves exactly its host and port.
+    code.Get(0).Load(kHostLength).Get(0).Load16(kPort).Op(kOr).If();
     code.Get(0).Load(kHostLength).Get(2).Op(kEq).Get(0).Load16(kPort).Get(3).Op(kEq).Op(kAnd).If();
-    code.Get(0).Load(kHostBytes).Get(1).Get(2).Call(compare).Op(kEqz).If().Const(1).Return().End();
+    code.Get(0).Load(kHostBytes).Get(1).Get(2).Call(compare).Op(kEqz).Return();
     code.End();
-    // Otherwise only the catch-all, for a host that fits its mailbox.
-    code.Get(0).Load(kHostLength).Get(0).Load16(kPort).Op(kOr).If().Const(0).Return().End();
+    code.Const(0).Return();
+    code.End();
+    // The catch-all serves any other destination whose host fits its mailbox (a movie that asks for the
+    // empty host gets it too, with an empty host in the mailbox, which the host refuses).
     code.Get(2)
         .Const(static_cast<int32_t>(SocketCatchAll::kMaxHostBytes))
         .Op(kGtU)

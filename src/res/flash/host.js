@@ -64,6 +64,31 @@
     };
     const canRelease = typeof ArrayBuffer.prototype.transfer === "function";
 
+    let catchAll = null;  // the catch-all's address without its mailbox
+
+    // Where the player wants a socket to go, as it wrote it into the catch-all's mailbox: the port in four
+    // hex digits, the host's length in bytes in two, then its bytes in hex. The host decides whether the
+    // movie may go there (its socket policy, as the Flash player asked for it) while the player waits, so
+    // that a refused socket fails at once in the movie (an IO error, as in the Flash player) and nothing
+    // it writes goes anywhere. A grant comes as a ticket that the relay takes once.
+    const catchAllAddress = (address) => {
+        const mailbox = address.slice(catchAll.length);
+        const port = parseInt(mailbox.slice(0, 4), 16);
+        const length = parseInt(mailbox.slice(4, 6), 16);
+        const host = mailbox.slice(6, 6 + 2 * length);
+        const question = new XMLHttpRequest();
+        question.open("GET", ownScheme + "//player/socket/" + port + "/" + host, false);
+        try {
+            question.send();
+        } catch (error) {
+            log("socket question failed: " + error);
+        }
+        if (question.status !== 200 || question.responseText === "") {
+            throw new DOMException("The movie may not open this socket", "SecurityError");
+        }
+        return relayPrefix + "to/" + question.responseText;
+    };
+
     // The other way, Ruffle hands the socket what the movie wrote as a Blob made of byte arrays. The web
     // engine sends a Blob by loading it from a blob: address of its own, and its memory cache keeps a
     // record of every such load for good (a few KB each, twenty a second for a game that asks for a file
@@ -92,6 +117,9 @@
     const RealWebSocket = window.WebSocket;
     window.WebSocket = new Proxy(RealWebSocket, {
         construct(target, args, newTarget) {
+            if (catchAll !== null && String(args[0]).startsWith(catchAll)) {
+                args = [catchAllAddress(String(args[0])), ...args.slice(1)];
+            }
             const socket = Reflect.construct(target, args, newTarget === window.WebSocket ? target : newTarget);
             if (relayPrefix === null || !String(args[0]).startsWith(relayPrefix)) {
                 return socket;
@@ -208,14 +236,21 @@
     };
 
     window.flashHost = {
-        // Sockets to these loopback ports go through the host's relay at `relay` (ends with "/").
-        setSocketRelay(relay, ports) {
+        // Sockets to these loopback ports (the file service) go through the host's relay at `relay`
+        // (ends with "/"); any other socket goes there too, by the catch-all (the last entry: empty host,
+        // port 0), whose address ends in a mailbox of `mailboxLength` characters where the player writes
+        // the destination; the host decides whether the movie may reach it.
+        setSocketRelay(relay, ports, mailboxLength) {
             relayPrefix = relay;
             socketProxy = [];
             for (const port of ports) {
                 for (const host of ["127.0.0.1", "localhost"]) {
                     socketProxy.push({ host, port, proxyUrl: relay + port });
                 }
+            }
+            if (mailboxLength > 0) {
+                catchAll = relay + "any/";
+                socketProxy.push({ host: "", port: 0, proxyUrl: catchAll + "0".repeat(mailboxLength) });
             }
         },
         // Ruffle's renderer and quality for the movies loaded from now on.

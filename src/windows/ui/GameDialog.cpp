@@ -14,7 +14,6 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/web/WebsiteData.h"
-#include "prepare/SessionProtocol.h"
 #include "windows/GameAutostart.h"
 #include "windows/GameFrameHitTest.h"
 #include "windows/GameMenu.h"
@@ -150,12 +149,10 @@ bool CGameDialog::BuildMovie() {
         m_flash.reset();
         return false;
     }
-    // The movie's sockets may reach the file service on any port it may have taken.
+    // The movie's sockets reach the file service on the port it bound, and no other loopback port
+    // without a socket policy.
     const int port = m_host.GetFileServicePort() > 0 ? m_host.GetFileServicePort() : m_settings.connectPort;
-    m_flash->Control().AllowSocketPorts(m_settings.connectPort, prepare::kPortsTried);
-    if (port != m_settings.connectPort) {
-        m_flash->Control().AllowSocketPorts(port, 1);
-    }
+    m_flash->Control().AllowSocketPorts(port, 1);
     embed::LoadGameFrame(m_flash.get(), m_host.GetDataDirectory() + m_settings.swf,
                          m_settings.aesKey.c_str());
     return true;

@@ -9,9 +9,11 @@
 
 #include "base/Log.h"
 #include "platform/flash/PlayerBuildPatches.h"
+#include "platform/flash/SocketCatchAll.h"
 #include "platform/flash/ui/EmbeddedFiles.h"
 #include "platform/flash/ui/FlashView.h"
 #include "platform/flash/ui/HttpBridge.h"
+#include "platform/flash/ui/SocketGate.h"
 #include "platform/web/WebsiteData.h"
 
 namespace platform::flash {
@@ -162,6 +164,10 @@ void CFlashEngine::Serve(WebKitURISchemeRequest* request) {
         owner->second->HttpBridge().Forward(request);
         return;
     }
+    if (path.starts_with("/socket/")) {
+        AnswerSocketQuestion(request, std::string(path.substr(8)));
+        return;
+    }
     EmbeddedFile file;
     if (path.size() > 1 && FindEmbeddedFile(path.substr(1), file)) {
         if (path.ends_with(".wasm")) {
@@ -173,6 +179,27 @@ void CFlashEngine::Serve(WebKitURISchemeRequest* request) {
     }
     kolib::Log(kolib::kLogWarning, "flash: nothing at %s", std::string(path).c_str());
     AnswerNotFound(request);
+}
+
+void CFlashEngine::AnswerSocketQuestion(WebKitURISchemeRequest* request, const std::string& target) {
+    const std::optional<SocketTarget> parsed = ParseSocketTarget(target);
+    if (!parsed || m_sockets == nullptr) {
+        kolib::Log(kolib::kLogWarning, "flash: the movie's socket names no destination that can be reached");
+        Answer(request, g_bytes_new_static("", 0), "text/plain", 403, "Forbidden");
+        return;
+    }
+    g_object_ref(request);
+    CSocketGate* gate = m_sockets;
+    gate->Decide(parsed->host, parsed->port,
+                 [request, gate](GInetSocketAddress* address, const std::string&) {
+                     if (address != nullptr) {
+                         const std::string ticket = gate->IssueTicket(address);
+                         Answer(request, g_bytes_new(ticket.data(), ticket.size()), "text/plain");
+                     } else {
+                         Answer(request, g_bytes_new_static("", 0), "text/plain", 403, "Forbidden");
+                     }
+                     g_object_unref(request);
+                 });
 }
 
 }  // namespace platform::flash

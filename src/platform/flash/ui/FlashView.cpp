@@ -10,6 +10,7 @@
 #include "platform/flash/InvokeXml.h"
 #include "platform/flash/MovieHandOver.h"
 #include "platform/flash/ScriptText.h"
+#include "platform/flash/SocketCatchAll.h"
 #include "platform/flash/ui/FlashServices.h"
 #include "platform/flash/ui/HttpBridge.h"
 #include "platform/ui/DefaultHandler.h"
@@ -166,7 +167,8 @@ bool CFlashView::StartView() {
     RunWhenReady("flashHost.setRendering(" + ScriptString(rendering.renderer) + ", " +
                  ScriptString(rendering.quality) + ")");
     if (m_services.Relay().Start()) {
-        RunWhenReady("flashHost.setSocketRelay(" + ScriptString(m_services.Relay().Prefix()) + ", [])");
+        RunWhenReady("flashHost.setSocketRelay(" + ScriptString(m_services.Relay().Prefix()) + ", [], " +
+                     std::to_string(SocketCatchAll::kMailboxLength) + ")");
     }
     FollowShape();
     webkit_web_view_load_uri(m_view, CFlashEngine::PageAddress().c_str());
@@ -392,7 +394,7 @@ void CFlashView::AllowSocketPorts(int first, int count) {
     }
     ports += "]";
     RunWhenReady("flashHost.setSocketRelay(" + ScriptString(m_services.Relay().Prefix()) + ", " + ports +
-                 ")");
+                 ", " + std::to_string(SocketCatchAll::kMailboxLength) + ")");
 }
 
 std::string CFlashView::CallFunction(const std::string& invokeXml) {

@@ -146,8 +146,37 @@ void CReachGate::OnLookupDone() {
     }
     std::vector<std::pair<WebOrigin, Decision>> waiting;
     waiting.swap(m_afterLookups);
+    std::vector<std::function<void()>> ready;
+    ready.swap(m_whenReady);
     for (auto& [server, done] : waiting) {
         Decide(server, std::move(done));
+    }
+    for (const std::function<void()>& then : ready) {
+        then();
+    }
+}
+
+void CReachGate::WhenReady(std::function<void()> then) {
+    if (m_lookupsUnderWay > 0) {
+        m_whenReady.push_back(std::move(then));
+        return;
+    }
+    then();
+}
+
+std::vector<std::string> CReachGate::OperatorHosts() const {
+    std::vector<std::string> hosts;
+    for (const WebOrigin& origin : m_reach.OperatorOrigins()) {
+        hosts.push_back(origin.host);
+    }
+    return hosts;
+}
+
+void CReachGate::NoteSocketRefusal(const std::string& host, int port, const std::string& reason) {
+    const std::string target = host + ":" + std::to_string(port);
+    if (m_reach.TakeFirstRefusal("socket " + target)) {
+        kolib::Log(kolib::kLogWarning, "flash: the movie's socket may not reach %s: %s", target.c_str(),
+                   reason.c_str());
     }
 }
 

@@ -54,6 +54,16 @@ public:
 
     // Logs a refusal, once per host and port.
     void NoteRefusal(const WebOrigin& server, const std::string& reason);
+    // The same for a movie's socket.
+    void NoteSocketRefusal(const std::string& host, int port, const std::string& reason);
+
+    // Runs `then` once the operator hosts' look-ups under way are done (at once when none is); a gate
+    // destroyed before drops it.
+    void WhenReady(std::function<void()> then);
+    // Whether a connection to `address` may be made, by the range it lies in; `refusal` says why not.
+    bool IsAddressAllowed(GSocketAddress* address, std::string& refusal) const;
+    // The operator's hosts: the domains the game movie counts as its own when a policy names them.
+    std::vector<std::string> OperatorHosts() const;
 
     // A session for the movie's own requests: no proxy, so the connected address is the server's.
     static SoupSession* NewSession(unsigned timeoutSeconds);
@@ -66,7 +76,6 @@ private:
     struct PolicyFetch;
     struct Watcher;
     struct Lookup;
-    bool IsAddressAllowed(GSocketAddress* address, std::string& refusal) const;
     void DecideNow(const WebOrigin& server, Decision done);
     void FetchPolicy(const WebOrigin& server);
     void FinishPolicy(PolicyFetch* fetch, const uint8_t* data, size_t size, const std::string& failure);
@@ -86,6 +95,7 @@ private:
     std::set<PolicyFetch*> m_fetches;  // under way
     int m_lookupsUnderWay = 0;
     std::vector<std::pair<WebOrigin, Decision>> m_afterLookups;
+    std::vector<std::function<void()>> m_whenReady;
     std::map<std::string, std::vector<Decision>> m_waitingForPolicy;  // by server
 };
 

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Log.h"
+#include "platform/flash/ui/SocketGate.h"
 
 namespace platform::flash {
 
@@ -42,23 +44,34 @@ constexpr gsize kMaxMessageToPage = 4 * 1024 * 1024;
 // message; the WebSocket default (128 KB) would close the socket of a movie that uploads more.
 constexpr guint64 kMaxMessageFromPage = 64 * 1024 * 1024;
 
+struct BytesRelease {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using GBytesHandle = std::unique_ptr<GBytes, BytesRelease>;
+
 // One relayed socket: the page's WebSocket and the TCP connection to the movie's port. What one side sent
 // before it closed still reaches the other, then the other is closed too. It lives until both are closed;
 // every callback holds a reference.
 class CRelayedSocket {
 public:
-    CRelayedSocket(SoupWebsocketConnection* socket, int port)
-        : m_socket(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket))), m_port(port) {
+    // The page's socket, relayed once ConnectTo gives it its destination (`what` names it in the log);
+    // what the page sends meanwhile waits for it.
+    CRelayedSocket(SoupWebsocketConnection* socket, std::string what)
+        : m_socket(SOUP_WEBSOCKET_CONNECTION(g_object_ref(socket))), m_what(std::move(what)) {
         soup_websocket_connection_set_max_incoming_payload_size(m_socket, kMaxMessageFromPage);
         g_signal_connect(m_socket, "message", G_CALLBACK(OnSocketMessage), this);
         g_signal_connect(m_socket, "closed", G_CALLBACK(OnSocketClosed), this);
+    }
+
+    void ConnectTo(GSocketConnectable* destination) {
         GSocketClient* client = g_socket_client_new();
         // Only connecting has a time-out: the client's time-out stays on the socket it makes, so it is
         // taken off again once connected (see OnConnected).
         g_socket_client_set_timeout(client, kConnectTimeoutSeconds);
+        g_socket_client_set_enable_proxy(client, FALSE);  // the address decided on is the one reached
         Ref();
-        g_socket_client_connect_to_host_async(client, "127.0.0.1", static_cast<guint16>(port), m_portCancel,
-                                              reinterpret_cast<GAsyncReadyCallback>(OnConnected), this);
+        g_socket_client_connect_async(client, destination, m_portCancel,
+                                      reinterpret_cast<GAsyncReadyCallback>(OnConnected), this);
         g_object_unref(client);
     }
 
@@ -68,9 +81,6 @@ private:
         g_object_unref(m_socket);
         if (m_connection != nullptr) {
             g_object_unref(m_connection);
-        }
-        for (GBytes* bytes : m_outgoing) {
-            g_bytes_unref(bytes);
         }
         g_object_unref(m_portCancel);
         g_object_unref(m_readCancel);
@@ -107,9 +117,10 @@ private:
 
     static void OnConnected(GSocketClient* client, GAsyncResult* result, CRelayedSocket* self) {
         GError* error = nullptr;
-        GSocketConnection* connection = g_socket_client_connect_to_host_finish(client, result, &error);
+        GSocketConnection* connection = g_socket_client_connect_finish(client, result, &error);
         if (connection == nullptr) {
-            kolib::Log(kolib::kLogWarning, "flash socket relay: port %d: %s", self->m_port, error->message);
+            kolib::Log(kolib::kLogWarning, "flash socket relay: %s: %s", self->m_what.c_str(),
+                       error->message);
             g_error_free(error);
             self->EndPort();
         } else if (self->m_portEnded) {
@@ -134,7 +145,7 @@ private:
         if (type != SOUP_WEBSOCKET_DATA_BINARY || self->m_portEnded) {
             return;
         }
-        self->m_outgoing.push_back(g_bytes_ref(message));
+        self->m_outgoing.emplace_back(g_bytes_ref(message));
         self->Write();
     }
 
@@ -149,7 +160,7 @@ private:
             return;
         }
         m_writing = true;
-        GBytes* bytes = m_outgoing.front();
+        GBytes* bytes = m_outgoing.front().get();
         Ref();
         g_output_stream_write_all_async(g_io_stream_get_output_stream(G_IO_STREAM(m_connection)),
                                         g_bytes_get_data(bytes, nullptr), g_bytes_get_size(bytes),
@@ -163,7 +174,6 @@ private:
         g_clear_error(&error);
         self->m_writing = false;
         if (!self->m_outgoing.empty()) {
-            g_bytes_unref(self->m_outgoing.front());
             self->m_outgoing.pop_front();
         }
         if (!ok) {
@@ -215,9 +225,9 @@ private:
     GSocketConnection* m_connection = nullptr;
     GCancellable* m_portCancel = g_cancellable_new();  // connecting and writing: the port is given up
     GCancellable* m_readCancel = g_cancellable_new();  // reading: either side is gone
-    std::deque<GBytes*> m_outgoing;
+    std::deque<GBytesHandle> m_outgoing;
     std::unique_ptr<guint8[]> m_buffer;
-    int m_port;
+    std::string m_what;
     int m_refs = 1;  // the open WebSocket's
     bool m_writing = false;
     bool m_pageClosed = false;
@@ -265,14 +275,38 @@ void CSocketRelay::OnWebSocket(SoupServer*, SoupServerMessage*, const char* path
     auto* self = static_cast<CSocketRelay*>(data);
     const std::string expected = "/" + self->m_token + "/";
     const std::string asked = path != nullptr ? path : "";
-    const int port = asked.starts_with(expected) ? std::atoi(asked.c_str() + expected.size()) : 0;
+    const std::string rest = asked.starts_with(expected) ? asked.substr(expected.size()) : std::string();
+    // "to/<ticket>": a destination of the movie's choosing that the socket gate allowed.
+    if (rest.starts_with("to/")) {
+        GInetSocketAddress* address =
+            self->m_gate != nullptr ? self->m_gate->RedeemTicket(rest.substr(3)) : nullptr;
+        if (address == nullptr) {
+            kolib::Log(kolib::kLogWarning, "flash socket relay: refused a connection without a valid ticket");
+            soup_websocket_connection_close(connection, SOUP_WEBSOCKET_CLOSE_POLICY_VIOLATION, nullptr);
+            return;
+        }
+        gchar* text = g_socket_connectable_to_string(G_SOCKET_CONNECTABLE(address));
+        auto* relayed = new CRelayedSocket(connection, text);
+        g_free(text);
+        relayed->ConnectTo(G_SOCKET_CONNECTABLE(address));
+        g_object_unref(address);
+        return;
+    }
+    // "<port>": the file service, on a port the host allowed.
+    const int port =
+        !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos && rest.size() <= 5
+            ? std::atoi(rest.c_str())
+            : 0;
     if (port <= 0 || self->m_ports.count(port) == 0) {
         kolib::Log(kolib::kLogWarning, "flash socket relay: refused a connection to %s",
-                   asked.starts_with(expected) ? asked.c_str() + expected.size() : "a wrong address");
+                   asked.starts_with(expected) ? rest.c_str() : "a wrong address");
         soup_websocket_connection_close(connection, SOUP_WEBSOCKET_CLOSE_POLICY_VIOLATION, nullptr);
         return;
     }
-    new CRelayedSocket(connection, port);
+    auto* relayed = new CRelayedSocket(connection, "port " + std::to_string(port));
+    GSocketConnectable* destination = g_network_address_new("127.0.0.1", static_cast<guint16>(port));
+    relayed->ConnectTo(destination);
+    g_object_unref(destination);
 }
 
 }  // namespace platform::flash
