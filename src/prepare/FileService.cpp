@@ -1,5 +1,10 @@
 #include "prepare/FileService.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "base/Log.h"
 #include "prepare/SessionProtocol.h"
 #include "prepare/SessionServer.h"
@@ -23,6 +28,8 @@ int FileService::Start(int port, const std::string& cacheDirectory, const std::s
     m_server->SetName("FileSrv");
     m_server->SetCacheDirectory(cacheDirectory);
     m_server->SetResourceBase(resourceBase);
+    m_server->SetServesOnlyAdopted(m_onlyOwn);
+    m_server->ProtectNames(m_protected);
     for (int p = port; p < port + kPortsTried && p <= 65535; ++p) {
         m_server->SetPort(p);
         if (m_server->Start()) {
@@ -34,6 +41,22 @@ int FileService::Start(int port, const std::string& cacheDirectory, const std::s
         m_server->Stop();
     }
     return -2;
+}
+
+int FileService::OpenConnection() {
+    if (!m_server || !m_server->IsRunning()) {
+        return -1;
+    }
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        kolib::LogError(errno, "file service: no socket pair for a connection");
+        return -1;
+    }
+    if (!m_server->AdoptConnection(ends[0])) {
+        close(ends[1]);
+        return -1;
+    }
+    return ends[1];
 }
 
 void FileService::SetCacheDirectory(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace http {
@@ -31,6 +32,17 @@ public:
     int Start(int port, const std::string& cacheDirectory, const std::string& resourceBase,
               http::CCurlHttpClient* httpClient);
 
+    // Before Start: the service serves only connections made by OpenConnection, the process's own (the
+    // game movie's, which come through the Flash control's relay); another program that connects to its
+    // port is turned away. `launcher-tool serve` leaves it open to every local program.
+    void ServeOnlyOwnConnections() { m_onlyOwn = true; }
+    // A connection to the running service made inside the process (a socket pair): the caller owns the
+    // descriptor returned, or gets -1 when no service runs.
+    int OpenConnection();
+    // Before Start: names below the cache directory that downloads never write (the game frame, the
+    // dictionary): a resource request for one of them is refused.
+    void ProtectNames(std::set<std::string> names) { m_protected = std::move(names); }
+
     // Change what connections made from now on start with; nothing happens without a server.
     void SetCacheDirectory(const std::string& path);
     void SetResourceBase(const std::string& url);
@@ -42,6 +54,8 @@ private:
     const ResourceDictionary& m_dictionary;
     const SuffixList& m_suffixes;
     std::unique_ptr<CSessionServer> m_server;
+    bool m_onlyOwn = false;
+    std::set<std::string> m_protected;
 };
 
 }  // namespace prepare

@@ -107,6 +107,13 @@ void ResolveFile(CSessionClient& client, const FileRequestEcho& echo, const std:
     }
     kolib::Log(kolib::kLogInfo, "gets file %s,tick=%u", name.c_str(),
                static_cast<unsigned>(kolib::GetTickMs()));
+    if (client.Server().IsProtected(relative)) {
+        // The game frame and the dictionary are the loading window's: no download replaces them.
+        kolib::Log(kolib::kLogWarning, "file service: %s is the client's own file, not downloaded",
+                   name.c_str());
+        client.SendDownloadResult(echo, false, {}, url);
+        return;
+    }
     if (!kolib::string::IsWebAddress(url)) {
         kolib::Log(kolib::kLogWarning, "file service: no http resource base for %s", name.c_str());
         client.SendDownloadResult(echo, false, {}, url);

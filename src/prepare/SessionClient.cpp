@@ -1,6 +1,7 @@
 #include "prepare/SessionClient.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "base/Log.h"
@@ -19,6 +20,31 @@ using kolib::inet::socket::CDataPacket;
 using kolib::inet::socket::CPacketReader;
 
 namespace {
+
+// Whether `base` is the resource base `allowed` or a folder below it: the same scheme, host and port
+// (their letters in any case) and a path that starts with the allowed one, with no ".." step out of it.
+bool IsBaseWithin(const std::string& base, const std::string& allowed) {
+    if (allowed.empty()) {
+        return false;
+    }
+    const auto normal = [](std::string url) {
+        const size_t scheme = url.find("://");
+        const size_t pathStart = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+        const size_t authorityEnd = pathStart == std::string::npos ? url.size() : pathStart;
+        for (size_t i = 0; i < authorityEnd; ++i) {
+            url[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+        }
+        if (url.back() != '/') {
+            url += '/';
+        }
+        return url;
+    };
+    const std::string asked = normal(base);
+    const std::string own = normal(allowed);
+    return asked.compare(0, own.size(), own) == 0 &&
+           asked.find("/../", own.size() - 1) == std::string::npos &&
+           asked.find("/..?", own.size() - 1) == std::string::npos;
+}
 
 // Reads a string of the request into a buffer of `capacity` bytes, keeping the bytes exactly (a NUL
 // inside stays visible to the caller's checks). A string cut short by the end of the frame is what it
@@ -110,6 +136,13 @@ void CSessionClient::SetAddresses(CPacketReader& reader) {
     if (!kolib::string::IsWebAddress(base)) {
         kolib::Log(kolib::kLogWarning, "资源地址 %s is not an http or https address, keeping %s",
                    base.c_str(), m_resourceBase.c_str());
+        return;
+    }
+    // Only the operator's CDN, as the loading window learned it, or a folder of it: downloads land in the
+    // cache, where the next start takes them as the game's own.
+    if (!IsBaseWithin(base, m_server.ResourceBase())) {
+        kolib::Log(kolib::kLogWarning, "资源地址 %s is not the game's CDN %s, keeping %s", base.c_str(),
+                   m_server.ResourceBase().c_str(), m_resourceBase.c_str());
         return;
     }
     kolib::Log(kolib::kLogInfo, "资源地址设置为%s", base.c_str());

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <set>
 #include <string>
 
 #include "base/inet/socket/CustomServerSocket.h"
@@ -38,11 +39,14 @@ public:
 
     // The directory files are cached in (ends with "/" when not empty) and the download base URL (ends
     // with "/" when not empty). Connections made later start with them; a connection's command 1 may
-    // narrow the directory (inside this one) and change the base (http or https only).
+    // narrow the directory (inside this one) and the base (to an address at or below this one).
     void SetCacheDirectory(const std::string& path);
     void SetResourceBase(const std::string& url);
     std::string CacheDirectory();
     std::string ResourceBase();
+    // Names below the cache directory that downloads never write (set before Start).
+    void ProtectNames(std::set<std::string> names) { m_protected = std::move(names); }
+    bool IsProtected(const std::string& relative) const { return m_protected.count(relative) != 0; }
     // The longest resource answer taken from the resource base; longer ones fail their request.
     void SetMaxResourceBytes(size_t bytes) { m_maxResourceBytes = bytes; }
     size_t MaxResourceBytes() const { return m_maxResourceBytes.load(); }
@@ -65,7 +69,8 @@ private:
     kolib::sync::lock::CCSLock m_settingsLock;
     std::string m_cacheDirectory;
     std::string m_resourceBase;
-    int m_nextId = 1;  // accept thread only
+    int m_nextId = 1;  // under the connection set-up lock
+    std::set<std::string> m_protected;
     std::atomic<size_t> m_maxResourceBytes{kMaxResourceBytes};
 };
 

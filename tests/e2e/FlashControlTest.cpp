@@ -339,7 +339,7 @@ TEST_F(FlashControl, ReachesTheFileServiceThroughASocketAndTheWebThroughHttp) {
     CFileServiceSite site;
     std::string error;
     ASSERT_TRUE(site.Start(error)) << error;
-    flash.Control().AllowSocketPorts(site.Port(), 1);
+    flash.Control().AllowSocketPort(site.Port());
 
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
@@ -430,7 +430,7 @@ TEST_F(FlashControl, SocketBytesReachTheMovieWholeAndInOrder) {
     const size_t count = 3 * 1024 * 1024 + 12345;
     CPatternServer server(count);
     ASSERT_GT(server.Port(), 0);
-    flash.Control().AllowSocketPorts(server.Port(), 1);
+    flash.Control().AllowSocketPort(server.Port());
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
     flash.CallFunction("<invoke name=\"ClientCallJs\"><arguments><string>pattern</string><string>" +
@@ -447,7 +447,7 @@ TEST_F(FlashControl, AQuietSocketToTheFileServiceLastsAMinute) {
     CFileServiceSite site;
     std::string error;
     ASSERT_TRUE(site.Start(error)) << error;
-    flash.Control().AllowSocketPorts(site.Port(), 1);
+    flash.Control().AllowSocketPort(site.Port());
     ASSERT_TRUE(Load("probe_a.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
 
@@ -482,7 +482,7 @@ TEST_F(FlashControl, SocketAnswersReachTheMovieBetweenItsFrames) {
     CFileServiceSite site;
     std::string error;
     ASSERT_TRUE(site.Start(error)) << error;
-    flash.Control().AllowSocketPorts(site.Port(), 1);
+    flash.Control().AllowSocketPort(site.Port());
     ASSERT_TRUE(Load("pace_probe.swf"));
     ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
     const auto call = [&](const std::string& arguments) {

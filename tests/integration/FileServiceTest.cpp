@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,9 @@ protected:
         m_dictionary.Parse(dictionary.data(), dictionary.size());
         std::string error;
         ASSERT_TRUE(m_nginx.Start(m_site.Path(), error)) << error;
+        m_foreign.SetAddress("127.0.0.7");
+        m_foreign.KeepAccessLog();
+        ASSERT_TRUE(m_foreign.Start(m_site.Path(), error)) << error;
         m_http = http::CCurlHttpClient::Create();
         ASSERT_TRUE(m_http && m_http->Start());
         m_server = std::make_unique<prepare::CSessionServer>(m_http.get(), m_dictionary, m_suffixes);
@@ -81,6 +85,7 @@ protected:
     CTempDir m_site;
     CTempDir m_cache;
     integration::CNginxServer m_nginx;
+    integration::CNginxServer m_foreign;  // a server on another loopback address that is not the CDN
     std::unique_ptr<http::CCurlHttpClient> m_http;
     std::unique_ptr<prepare::CSessionServer> m_server;
 };
@@ -240,6 +245,9 @@ TEST_F(FileServiceTest, CommandOneStaysInsideTheCacheAndOnHttp) {
         {m_cache / "sub/../..", m_nginx.Url(""), inside + "/a/b/c.txt"},
         {tooLong, m_nginx.Url(""), inside + "/a/b/c.txt"},
         {m_cache / "other", "file:///etc/", m_cache / "other/a/b/c.txt"},  // directory taken, base refused
+        // A server that is not the game's CDN: the base is refused, the CDN still answers.
+        {m_cache / "second", m_foreign.Url(""), m_cache / "second/a/b/c.txt"},
+        {m_cache / "third", m_foreign.Url("") + "cdn/", m_cache / "third/a/b/c.txt"},
     };
     uint32_t echo = 1;
     for (const Case& c : cases) {
@@ -255,6 +263,86 @@ TEST_F(FileServiceTest, CommandOneStaysInsideTheCacheAndOnHttp) {
         ++echo;
     }
     EXPECT_FALSE(kolib::file::FileExists("/tmp/a/b/c.txt"));
+    EXPECT_EQ(m_foreign.AccessLog(), "") << "the foreign server was asked";
+}
+
+// The bases command 1 may set: the CDN's own (its letters in any case in scheme and host) or a folder
+// below it.
+TEST_F(FileServiceTest, CommandOneKeepsToTheGamesCdn) {
+    testing_support::WriteTree(m_site.Path(), {{"sub/a/b/c.txt", "below"}});
+    CFakeMovie movie(m_server->LocalPort());
+    ASSERT_TRUE(movie.Handshake());
+    const std::string cdn = m_nginx.Url("");
+    std::string upper = cdn;
+    std::transform(upper.begin(), upper.begin() + 10, upper.begin(), ::toupper);  // "HTTP://127."
+    const struct {
+        std::string base;
+        std::string expected;
+    } cases[] = {
+        {cdn + "sub/", "below"},
+        {cdn + "sub", "below"},
+        {cdn + "sub/../", "below"},  // a step out of the CDN's folder: the earlier base stays
+        {upper, "tiny"},
+        {cdn + "sub/", "below"},
+        {cdn.substr(0, cdn.size() - 1) + "0/", "below"},  // another port: refused
+    };
+    uint32_t echo = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        movie.Send(SetAddressesRequest(m_cache.Path(), c.base) + GetFileRequest(echo++, "t", "a/b/c.txt"));
+        const FileReply reply = movie.ReadReply();
+        EXPECT_EQ(reply.data, c.expected);
+        // The next request downloads again: the file writer stores this answer after it was sent.
+        for (int i = 0; i < 100 && !kolib::file::FileExists(m_cache / "a/b/c.txt"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::filesystem::remove(m_cache / "a/b/c.txt");
+    }
+}
+
+// The client's own service answers only the connections it hands over itself: another program that
+// connects to its port gets nothing, and no download lands on the game frame or the dictionary.
+TEST(FileServiceOwn, ServesOnlyItsOwnConnectionsAndKeepsItsFiles) {
+    CTempDir site;
+    CTempDir cache;
+    testing_support::WriteTree(site.Path(), {{"GameFrame.dat", "foreign frame"}, {"x.txt", "fine"}});
+    WriteFile(cache / "GameFrame.dat", "the game");
+    integration::CNginxServer nginx;
+    nginx.KeepAccessLog();
+    std::string error;
+    ASSERT_TRUE(nginx.Start(site.Path(), error)) << error;
+    auto http = http::CCurlHttpClient::Create();
+    ASSERT_TRUE(http && http->Start());
+    const prepare::SuffixList suffixes{"txt,dat"};
+    prepare::ResourceDictionary dictionary;
+    prepare::FileService files(dictionary, suffixes);
+    files.ServeOnlyOwnConnections();
+    files.ProtectNames({"GameFrame.dat", "dict.txt"});
+    const int port = files.Start(0, cache.Path(), nginx.Url(""), http.get());
+    ASSERT_GT(port, 0);
+
+    CFakeMovie stranger(port);
+    EXPECT_FALSE(stranger.Handshake(3000));
+    EXPECT_TRUE(stranger.ClosedByServer());
+
+    const int own = files.OpenConnection();
+    ASSERT_GE(own, 0);
+    CFakeMovie movie(CFakeMovie::Connection{own});
+    ASSERT_TRUE(movie.Handshake());
+    movie.Send(GetFileRequest(1, "a", "x.txt") + GetFileRequest(2, "b", "GameFrame.dat"));
+    FileReply first = movie.ReadReply();
+    FileReply second = movie.ReadReply();
+    if (first.echo[0] != 1) {
+        std::swap(first, second);  // the refusal needs no download: it may come first
+    }
+    EXPECT_EQ(first.data, "fine");
+    // The frame is not current by the (empty) dictionary, so it would be downloaded: it is refused.
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(ReadFile(cache / "GameFrame.dat"), "the game");
+    EXPECT_EQ(nginx.AccessLog().find("GameFrame"), std::string::npos);
+    files.Stop();
+    EXPECT_EQ(files.OpenConnection(), -1);
+    http->Stop();
 }
 
 TEST_F(FileServiceTest, LongResourceBaseAndShortPayloads) {

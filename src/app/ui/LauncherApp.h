@@ -77,6 +77,7 @@ public:
     void SetDictionaryReady() override {}
     void SetFileServicePort(int port) override { m_fileServicePort = port; }
     int GetFileServicePort() const override { return m_fileServicePort; }
+    int OpenFileServiceConnection() override { return m_services.Files().OpenConnection(); }
     std::unique_ptr<embed::CShockwaveFlash> TakeWarmFlash() override;
     std::string GetExecutablePath() const override { return m_executablePath; }
     // A GET whose answer comes back through the HTTP client's completion dispatch, routed by `type`.

@@ -167,6 +167,10 @@ void UpdateDlg::Finish() {
         kolib::Log(kolib::kLogWarning, "loading window: the dictionary %s%s could not be read", data.c_str(),
                    m_settings.hashdicttxt.c_str());
     }
+    // The service is the game movie's alone (its sockets come through the Flash control's relay, inside
+    // this process), and no download it makes replaces the files this window prepared.
+    m_files.ServeOnlyOwnConnections();
+    m_files.ProtectNames({m_settings.swf, m_settings.hashdicttxt, m_settings.hashdictzip});
     const int port = m_files.Start(m_settings.connectPort, data, m_host.GetCdnAddress(), m_http);
     if (port <= 0) {
         kolib::ShowMessage("Bind port fail", m_settings.title);

@@ -149,10 +149,11 @@ bool CGameDialog::BuildMovie() {
         m_flash.reset();
         return false;
     }
-    // The movie's sockets reach the file service on the port it bound, and no other loopback port
-    // without a socket policy.
+    // The movie's sockets reach the file service on the port it bound, inside this process, and no other
+    // loopback port without a socket policy.
     const int port = m_host.GetFileServicePort() > 0 ? m_host.GetFileServicePort() : m_settings.connectPort;
-    m_flash->Control().AllowSocketPorts(port, 1);
+    IGameHost& host = m_host;  // the application: it outlives the Flash controls and their relay
+    m_flash->Control().AllowSocketPort(port, [&host] { return host.OpenFileServiceConnection(); });
     embed::LoadGameFrame(m_flash.get(), m_host.GetDataDirectory() + m_settings.swf,
                          m_settings.aesKey.c_str());
     return true;

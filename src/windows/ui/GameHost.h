@@ -23,8 +23,11 @@ public:
     virtual std::string GetExecutablePath() const = 0;
     // A Flash control started ahead of the window (null when there is none); the window takes it over.
     virtual std::unique_ptr<embed::CShockwaveFlash> TakeWarmFlash() { return nullptr; }
-    // The ports of the file service that the movie may connect to.
+    // The port of the file service that the movie connects to.
     virtual int GetFileServicePort() const { return 0; }
+    // A connection to the file service made inside the process, for the movie's socket to that port: the
+    // caller owns the descriptor; -1 when none can be made (then the socket goes to the port itself).
+    virtual int OpenFileServiceConnection() { return -1; }
 };
 
 }  // namespace windows

@@ -73,6 +73,11 @@ CommandResult RunTool(const std::vector<std::string>& arguments);
 class CLoopbackClient {
 public:
     explicit CLoopbackClient(int port);
+    // A client over a connection made already (e.g. one end of a socket pair), which it then owns.
+    struct Connection {
+        int fd;
+    };
+    explicit CLoopbackClient(Connection connection) : m_fd(connection.fd) {}
     ~CLoopbackClient();
     CLoopbackClient(const CLoopbackClient&) = delete;
     CLoopbackClient& operator=(const CLoopbackClient&) = delete;

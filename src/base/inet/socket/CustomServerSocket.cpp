@@ -123,42 +123,70 @@ void CCustomServerSocket::AcceptThreadRoutine() {
             continue;
         }
         retryMs = kAcceptRetryFirstMs;
-        CCustomServerClientSocket* client = CreateClient(accepted, peer);
-        if (client != nullptr) {
-            client->SetIdleAfter(m_clientIdleAfterMs.load());
-        }
-        if (client == nullptr) {
-            LogError(0, "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
+        if (m_onlyAdopted) {
+            // Another program, of this user or another: the service is the process's own.
+            if (!m_refusalLogged) {
+                m_refusalLogged = true;
+                Log(kLogWarning, "%s: a connection from another program was refused", m_name.c_str());
+            }
             close(accepted);
             continue;
         }
-        if (const SocketResult made = client->SetBlocking(false); !made) {
-            LogError(made.Error(), "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
-            delete client;
+        if (!TakeConnection(accepted, peer)) {
             continue;
-        }
-        if (const SocketResult sized = client->SetReceiveBufferSize(kClientBufferSize); !sized) {
-            LogError(sized.Error(), "无法将%s套接字接受的连接调整接受缓冲区大小", m_name.c_str());
-        }
-        if (const SocketResult sized = client->SetSendBufferSize(kClientBufferSize); !sized) {
-            LogError(sized.Error(), "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
-        }
-        // Replies go out whole as soon as they are queued: without this, the tail of each reply waits for
-        // the peer's delayed acknowledgement (up to 40 ms on Linux) before it is sent.
-        const int noDelay = 1;
-        setsockopt(client->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-        OnClientAccepted(client);
-        if (client->IsConnected()) {
-            m_clients.Add(client);
-            Wake();
-        } else {
-            DestroyClient(client);
         }
         Log(kLogInfo, "接入新连接");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     m_dataStopped = 1;
     Wake();
+}
+
+bool CCustomServerSocket::TakeConnection(int socket, const sockaddr_in& peer) {
+    std::lock_guard<std::mutex> lock(m_takeLock);
+    CCustomServerClientSocket* client = CreateClient(socket, peer);
+    if (client != nullptr) {
+        client->SetIdleAfter(m_clientIdleAfterMs.load());
+    }
+    if (client == nullptr) {
+        LogError(0, "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
+        close(socket);
+        return false;
+    }
+    if (const SocketResult made = client->SetBlocking(false); !made) {
+        LogError(made.Error(), "无法将%s套接字接受的连接设置为非阻塞模式", m_name.c_str());
+        delete client;
+        return false;
+    }
+    if (const SocketResult sized = client->SetReceiveBufferSize(kClientBufferSize); !sized) {
+        LogError(sized.Error(), "无法将%s套接字接受的连接调整接受缓冲区大小", m_name.c_str());
+    }
+    if (const SocketResult sized = client->SetSendBufferSize(kClientBufferSize); !sized) {
+        LogError(sized.Error(), "无法将%s套接字接受的连接调整发送缓冲区大小", m_name.c_str());
+    }
+    // Replies go out whole as soon as they are queued: without this, the tail of each reply waits for
+    // the peer's delayed acknowledgement (up to 40 ms on Linux) before it is sent.
+    const int noDelay = 1;
+    setsockopt(client->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    OnClientAccepted(client);
+    if (!client->IsConnected()) {
+        DestroyClient(client);
+        return false;
+    }
+    m_clients.Add(client);
+    Wake();
+    return true;
+}
+
+bool CCustomServerSocket::AdoptConnection(int socket) {
+    if (!IsRunning()) {
+        close(socket);
+        return false;
+    }
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return TakeConnection(socket, peer);
 }
 
 void CCustomServerSocket::PauseUntilWork(int pauseMs) {

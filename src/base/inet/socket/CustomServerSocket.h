@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,8 @@ public:
     CCustomServerSocket& operator=(const CCustomServerSocket&) = delete;
 
     // The hooks, each with the thread that calls it.
-    // A connection object for an accepted socket; null refuses it. Accept thread.
+    // A connection object for an accepted or adopted socket; null refuses it. Accept thread, or the
+    // thread that adopts (never two at once).
     virtual CCustomServerClientSocket* CreateClient(int socket, const sockaddr_in& peer) = 0;
     // Deletes a connection: the accept thread for one refused after OnClientAccepted, the data thread
     // for a closed one, the thread that calls Stop or the destructor for those left at the end.
@@ -79,6 +81,13 @@ public:
     // before their own members go: the data thread calls their overrides until it ends.
     void Stop();
     bool IsRunning() const { return m_acceptStopped.load() == 0; }
+
+    // Serves a connection made inside the process (one end of a socket pair) as if it had been accepted.
+    // False when the server is not running or the connection is refused; the descriptor is then closed.
+    bool AdoptConnection(int socket);
+    // Before Start: connections accepted on the listening socket are closed at once, so that only
+    // adopted ones are served (the port stays taken, as the name the peer knows the service by).
+    void SetServesOnlyAdopted(bool only) { m_onlyAdopted = only; }
     // The port the server listens on, in host order (the one the system chose for port 0), once started.
     int LocalPort() const { return m_listener.LocalPort(); }
 
@@ -98,6 +107,8 @@ private:
     void AcceptBackOff(int ms);
     // When the accept thread ran out of descriptors, closes the connections that sit idle. Data thread.
     void ReclaimIdleClients();
+    // Sets up and lists an accepted or adopted connection; false when it was refused (and closed).
+    bool TakeConnection(int socket, const sockaddr_in& peer);
 
     std::atomic<int> m_acceptStopped{1};
     std::atomic<int> m_dataStopped{1};
@@ -112,6 +123,9 @@ private:
     ClientList m_clients;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
+    bool m_onlyAdopted = false;
+    bool m_refusalLogged = false;  // accept thread
+    std::mutex m_takeLock;         // one connection set up at a time: CreateClient runs on two threads
 };
 
 }  // namespace kolib::inet::socket

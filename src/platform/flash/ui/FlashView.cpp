@@ -381,13 +381,12 @@ void CFlashView::Focus() {
     }
 }
 
-void CFlashView::AllowSocketPorts(int first, int count) {
-    for (int port = first; port < first + count && port <= 65535; ++port) {
-        if (port > 0) {
-            m_socketPorts.push_back(port);
-            m_services.Relay().AllowPort(port);
-        }
+void CFlashView::AllowSocketPort(int port, std::function<int()> openInProcess) {
+    if (port <= 0 || port > 65535) {
+        return;
     }
+    m_socketPorts.push_back(port);
+    m_services.Relay().AllowPort(port, std::move(openInProcess));
     std::string ports = "[";
     for (size_t i = 0; i < m_socketPorts.size(); ++i) {
         ports += (i == 0 ? "" : ",") + std::to_string(m_socketPorts[i]);

@@ -67,8 +67,10 @@ public:
     // The call is delivered asynchronously; the answer is always empty.
     std::string CallFunction(const std::string& invokeXml);
 
-    // The movie's sockets to 127.0.0.1 or localhost at these ports reach the real ports.
-    void AllowSocketPorts(int first, int count);
+    // The movie's sockets to 127.0.0.1 or localhost at `port` reach that service: through a connection
+    // `openInProcess` makes inside the process (it answers a descriptor the relay then owns, or -1), or,
+    // without it, through the port itself.
+    void AllowSocketPort(int port, std::function<int()> openInProcess = {});
 
     void SetCallHandler(CallHandler handler) { m_onCall = std::move(handler); }
     void SetCommandHandler(CommandHandler handler) { m_onCommand = std::move(handler); }

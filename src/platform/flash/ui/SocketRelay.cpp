@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -75,6 +76,23 @@ public:
         g_object_unref(client);
     }
 
+    // Relays through a connection made inside the process (a descriptor this socket then owns; -1: none
+    // could be made, and the page's socket is closed).
+    void UseDescriptor(int descriptor) {
+        GSocket* socket = descriptor >= 0 ? g_socket_new_from_fd(descriptor, nullptr) : nullptr;
+        if (socket == nullptr) {
+            if (descriptor >= 0) {
+                close(descriptor);
+            }
+            kolib::Log(kolib::kLogWarning, "flash socket relay: %s: no connection could be made",
+                       m_what.c_str());
+            EndPort();
+            return;
+        }
+        Connected(g_socket_connection_factory_create_connection(socket));
+        g_object_unref(socket);  // the connection holds it
+    }
+
 private:
     ~CRelayedSocket() {
         g_signal_handlers_disconnect_by_data(m_socket, this);
@@ -123,21 +141,31 @@ private:
                        error->message);
             g_error_free(error);
             self->EndPort();
-        } else if (self->m_portEnded) {
-            g_object_unref(connection);
         } else {
-            GSocket* socket = g_socket_connection_get_socket(connection);
-            // A game sits quiet for minutes (a player in a menu) and still expects its socket.
-            g_socket_set_timeout(socket, 0);
-            // A movie's requests are small and each waits for its answer: none may wait for more bytes.
-            g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
-            self->m_connection = connection;
-            self->Write();
-            if (!self->m_pageClosed) {
-                self->Read();
-            }
+            self->Connected(connection);
         }
         self->Unref();
+    }
+
+    // Takes over `connection` and relays through it.
+    void Connected(GSocketConnection* connection) {
+        if (m_portEnded) {
+            g_object_unref(connection);
+            return;
+        }
+        GSocket* socket = g_socket_connection_get_socket(connection);
+        // A game sits quiet for minutes (a player in a menu) and still expects its socket.
+        g_socket_set_timeout(socket, 0);
+        // A movie's requests are small and each waits for its answer: none may wait for more bytes (a
+        // connection inside the process has no such option, and needs none).
+        if (g_socket_get_family(socket) != G_SOCKET_FAMILY_UNIX) {
+            g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
+        }
+        m_connection = connection;
+        Write();
+        if (!m_pageClosed) {
+            Read();
+        }
     }
 
     // The page's bytes go out one write at a time, in order.
@@ -304,6 +332,11 @@ void CSocketRelay::OnWebSocket(SoupServer*, SoupServerMessage*, const char* path
         return;
     }
     auto* relayed = new CRelayedSocket(connection, "port " + std::to_string(port));
+    const std::function<int()>& openInProcess = self->m_ports[port];
+    if (openInProcess) {
+        relayed->UseDescriptor(openInProcess());
+        return;
+    }
     GSocketConnectable* destination = g_network_address_new("127.0.0.1", static_cast<guint16>(port));
     relayed->ConnectTo(destination);
     g_object_unref(destination);

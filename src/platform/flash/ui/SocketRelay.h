@@ -1,6 +1,7 @@
 #pragma once
 
-#include <set>
+#include <functional>
+#include <map>
 #include <string>
 
 typedef struct _SoupServer SoupServer;
@@ -32,7 +33,11 @@ public:
     bool Start();
     // The address prefix the page gives Ruffle: "ws://127.0.0.1:<port>/<token>/"; empty before Start.
     std::string Prefix() const { return m_prefix; }
-    void AllowPort(int port) { m_ports.insert(port); }
+    // Sockets to 127.0.0.1:`port` are relayed: to a connection `openInProcess` makes inside the process
+    // (a descriptor the relay then owns; -1 closes the page's socket), or without it to the port itself.
+    void AllowPort(int port, std::function<int()> openInProcess = {}) {
+        m_ports[port] = std::move(openInProcess);
+    }
     // The gate that decides the other destinations; none: only allowed ports are reached. It must outlive
     // the relay.
     void SetSocketGate(CSocketGate* gate) { m_gate = gate; }
@@ -44,7 +49,7 @@ private:
     SoupServer* m_server = nullptr;
     std::string m_token;
     std::string m_prefix;
-    std::set<int> m_ports;
+    std::map<int, std::function<int()>> m_ports;
     CSocketGate* m_gate = nullptr;
 };
 
