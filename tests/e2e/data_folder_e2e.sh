@@ -46,7 +46,7 @@ deploy_demo "$launcher_bin" "$tool_bin" "$movie" "$(dirname "$0")/../../demo/gam
 # An update server that offers a newer signed-looking build: the client must not even download it.
 "$tool_bin" keygen --out "$work/keys" >/dev/null
 cp "$work/keys/update.pub" "$pkg/config/update.pub"
-printf 'server=127.0.0.1\nport=%s\nversionUrl=/version.txt\nexeUrl=/Launcher_new\n' "$port" >>"$pkg/config/cg.txt"
+sed -i "/^\[global\]/a server=127.0.0.1\nport=$port\nversionUrl=/version.txt\nexeUrl=/Launcher_new" "$pkg/config/cg.txt"
 printf '9.9' >"$site/version.txt"
 printf 'new build' >"$site/Launcher_new"
 "$tool_bin" pack --exe "$launcher_bin" --config "$pkg" --out "$client" >/dev/null
@@ -88,6 +88,7 @@ exit_code=-1
 check "the game's quit button ends the program" wait_gone "$client_pid" 15
 check "clean exit" test "$exit_code" = 0
 check "the program's folder holds only the program" test "$(ls -A "$work/bin")" = Launcher
+check "no complaint about update leftovers that are not there" bash -c "! grep -q 'update leftover' '$log'"
 
 # --- 2. the XDG data folder cannot be written either: a message box names both, before any window ------
 mkdir -p "$work/data-ro"
