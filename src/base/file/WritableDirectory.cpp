@@ -1,5 +1,6 @@
 #include "base/file/WritableDirectory.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ int ProbeWritableDirectory(const std::string& path) {
         probe += '/';
     }
     probe += ".write-probe-XXXXXX";
-    const int fd = mkstemp(probe.data());
+    const int fd = mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) {
         return errno != 0 ? errno : EACCES;
     }
