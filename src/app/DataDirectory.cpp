@@ -3,10 +3,11 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <cerrno>
+#include <cstring>
 
 #include "base/Log.h"
-#include "base/file/FileHelpers.h"
+#include "base/file/WritableDirectory.h"
+#include "platform/sys/WebDataFolders.h"
 
 namespace app {
 
@@ -40,15 +41,55 @@ std::string DataDirectoryPath(const std::string& executableDirectory, const std:
     return base + spid + "/";
 }
 
-std::string PrepareDataDirectory(const std::string& executableDirectory, const std::string& desktopDirectory,
-                                 const std::string& homeDirectory, const std::string& spid) {
-    const std::string path = DataDirectoryPath(executableDirectory, desktopDirectory, homeDirectory, spid);
-    if (!kolib::file::CreateDirectoryTree(path)) {
-        kolib::LogError(errno, "data directory: cannot create %s", path.c_str());
-    } else {
-        kolib::Log(kolib::kLogInfo, "data directory: %s", path.c_str());
+std::vector<std::string> DataDirectoryCandidates(const DataDirectoryPlace& place) {
+    std::vector<std::string> candidates{DataDirectoryPath(place.executableDirectory, place.desktopDirectory,
+                                                          place.homeDirectory, place.spid)};
+    const std::string xdg = platform::sys::XdgDataFolderFor(
+                                place.programName, place.xdgDataHome ? place.xdgDataHome->c_str() : nullptr,
+                                place.homeDirectory) +
+                            "/" + place.spid + "/";
+    if (xdg != candidates.front()) {
+        candidates.push_back(xdg);
     }
-    return path;
+    return candidates;
+}
+
+DataDirectoryChoice ChooseDataDirectory(const DataDirectoryPlace& place, const DirectoryPreparer& prepare) {
+    DataDirectoryChoice choice;
+    for (const std::string& candidate : DataDirectoryCandidates(place)) {
+        const int error = prepare(candidate);
+        if (error == 0) {
+            choice.path = candidate;
+            break;
+        }
+        choice.refused.emplace_back(candidate, error);
+    }
+    return choice;
+}
+
+DataDirectoryChoice PrepareDataDirectory(const DataDirectoryPlace& place) {
+    DataDirectoryChoice choice = ChooseDataDirectory(place, kolib::file::PrepareWritableDirectory);
+    if (choice.path.empty()) {
+        for (const auto& [path, error] : choice.refused) {
+            kolib::LogError(error, "data directory: cannot write %s:", path.c_str());
+        }
+        return choice;
+    }
+    if (!choice.refused.empty()) {
+        const auto& [path, error] = choice.refused.front();
+        kolib::LogError(error, "data directory: using %s, as %s cannot be written:", choice.path.c_str(),
+                        path.c_str());
+    }
+    kolib::Log(kolib::kLogInfo, "data directory: %s", choice.path.c_str());
+    return choice;
+}
+
+std::string NoDataDirectoryMessage(const DataDirectoryChoice& choice) {
+    std::string text = "The game's data folder cannot be written:";
+    for (const auto& [path, error] : choice.refused) {
+        text += "\n" + path + ": " + std::strerror(error);
+    }
+    return text;
 }
 
 }  // namespace app

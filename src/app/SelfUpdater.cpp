@@ -13,6 +13,7 @@
 #include "base/Log.h"
 #include "base/Tick.h"
 #include "base/file/FileHelpers.h"
+#include "base/file/WritableDirectory.h"
 #include "base/stream/FileStream.h"
 #include "platform/sys/Process.h"
 
@@ -69,6 +70,16 @@ void SelfUpdater::OnVersionText(bool ok, const uint8_t* body, size_t length) {
                    "update: server has %d.%d, this is %d.%d, but the package holds no usable %s: not "
                    "downloading",
                    remote.major, remote.minor, local.major, local.minor, kUpdatePublicKeyEntry);
+        return;
+    }
+    // The swap renames the program and writes beside it: where that cannot happen, nothing starts.
+    const int folderError = m_actions.probeFolder ? m_actions.probeFolder(m_programFolder)
+                                                  : kolib::file::ProbeWritableDirectory(m_programFolder);
+    if (folderError != 0) {
+        kolib::LogError(folderError,
+                        "update: server has %d.%d, this is %d.%d, but the program's folder %s cannot be "
+                        "written: not updating:",
+                        remote.major, remote.minor, local.major, local.minor, m_programFolder.c_str());
         return;
     }
     kolib::Log(kolib::kLogInfo, "update: server has %d.%d, this is %d.%d: downloading", remote.major,

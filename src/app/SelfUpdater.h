@@ -32,7 +32,9 @@ struct SelfUpdaterActions {
     // waiting and copying, so the build it starts runs at the priority the player gave the game.
     std::function<bool(const std::vector<std::string>&)> spawnScript;
     std::function<void(int)> exitNow;  // ends the process at once
-    int scriptDelaySeconds = 5;        // how long the swap script waits for this process to end
+    // 0 when a file can be created in the folder, else the errno; unset: kolib::file::ProbeWritableDirectory.
+    std::function<int(const std::string&)> probeFolder;
+    int scriptDelaySeconds = 5;  // how long the swap script waits for this process to end
 };
 
 SelfUpdaterActions DefaultSelfUpdaterActions();
@@ -41,7 +43,9 @@ SelfUpdaterActions DefaultSelfUpdaterActions();
 // newer, downloads the new executable, checks it (CheckUpdateBuild: the publisher's Ed25519 signature,
 // and a `version` in its own package newer than this build's), writes the swap script beside the
 // program, starts it and ends the process. Anything that fails leaves the
-// program running as if nothing had happened (the reason goes to the log).
+// program running as if nothing had happened (the reason goes to the log). A program whose folder cannot
+// be written (an operator's system-wide installation, a read-only mount) is never updated: the check
+// comes before the download, so no step of a swap that cannot finish is ever begun.
 class SelfUpdater {
 public:
     SelfUpdater(SelfUpdaterSettings settings, IRequestSubmitter& requests,

@@ -1,12 +1,17 @@
 #include "app/Startup.h"
 
+#include <cstdlib>
+
 #include "app/BrowserEmulation.h"
 #include "app/DataDirectory.h"
 #include "app/DesktopShortcut.h"
 #include "app/UpdateLeftovers.h"
 #include "app/UpdateSignature.h"
 #include "base/Log.h"
+#include "base/MessageBox.h"
 #include "base/file/FileHelpers.h"
+#include "config/ProgramName.h"
+#include "config/StartupMessages.h"
 #include "platform/sys/KeyStore.h"
 #include "platform/sys/ModulePath.h"
 #include "platform/sys/SpecialFolders.h"
@@ -28,6 +33,9 @@ StartupEnvironment CurrentStartupEnvironment(int argc, char** argv) {
     }
     environment.desktopDirectory = platform::sys::GetDesktopDirectory();
     environment.homeDirectory = platform::sys::GetHomeDirectory();
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME")) {
+        environment.xdgDataHome = dataHome;
+    }
     environment.keyStorePath = platform::sys::CKeyStore::DefaultPath();
     return environment;
 }
@@ -58,8 +66,19 @@ StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupE
         EnsureDesktopShortcut(environment.executablePath, environment.desktopDirectory, settings.initname);
     }
 
-    state.dataDirectory = PrepareDataDirectory(executableDirectory, environment.desktopDirectory,
-                                               environment.homeDirectory, settings.spid);
+    DataDirectoryPlace place;
+    place.executableDirectory = executableDirectory;
+    place.desktopDirectory = environment.desktopDirectory;
+    place.homeDirectory = environment.homeDirectory;
+    place.xdgDataHome = environment.xdgDataHome;
+    place.programName = config::ProgramName(settings.initname, environment.executablePath);
+    place.spid = settings.spid;
+    const DataDirectoryChoice data = PrepareDataDirectory(place);
+    if (data.path.empty()) {
+        kolib::ShowMessage(NoDataDirectoryMessage(data), config::messages::kStartupFailedCaption);
+        return state;
+    }
+    state.dataDirectory = data.path;
     state.updater.server = settings.server;
     state.updater.port = settings.port;
     state.updater.versionUrl = settings.versionUrl;

@@ -29,6 +29,7 @@ struct StartupEnvironment {
     std::vector<std::string> arguments;  // the program name first
     std::string desktopDirectory;
     std::string homeDirectory;
+    std::optional<std::string> xdgDataHome;     // XDG_DATA_HOME; nullopt when unset
     std::string keyStorePath;                   // the per-user key store of the browser emulation step
     std::optional<std::string> browserVersion;  // the embedded web engine's version text, when known
 };
@@ -47,7 +48,8 @@ struct StartupState {
 // The start-up steps that need no window, in their order: remove update leftovers, open the package and
 // the settings, read the launcher picture, set `suffixes` from the settings, apply the browser emulation and
 // the desktop shortcut, prepare the data directory, gather the self-update settings, and decide the game
-// address, the start-hidden state and the front end.
+// address, the start-hidden state and the front end. When no data directory can be written, start-up ends
+// after a message that names the folders and the system's reasons: nothing of the game could be kept.
 StartupState RunWindowlessStartup(config::LauncherConfig& config, const StartupEnvironment& environment,
                                   prepare::SuffixList& suffixes);
 

@@ -9,6 +9,7 @@ target_sources(launcher_core PRIVATE
     base/string/WebAddress.cpp
     base/file/BeneathDirectory.cpp
     base/file/FileHelpers.cpp
+    base/file/WritableDirectory.cpp
     base/file/ZipArchive.cpp
     base/xml/XmlDocument.cpp
     base/Tick.cpp

@@ -109,18 +109,26 @@ void CLoadingSteps::OnAnswer(int type, bool ok, const uint8_t* data, size_t leng
             }
             break;
         }
-        case kRequestDictionaryArchive:
-            if (good) {
-                InstallDictionary(*this, data, length, m_dataDirectory, m_settings.hashdicttxt);
+        case kRequestDictionaryArchive: {
+            // A download that arrived but could not be kept names the local file, not the address that
+            // served it well.
+            const DictionaryInstall installed =
+                good ? InstallDictionary(*this, data, length, m_dataDirectory, m_settings.hashdicttxt)
+                     : DictionaryInstall::kUnusable;
+            if (installed == DictionaryInstall::kNotWritten) {
+                ShowStep(false, 3, DictionaryFilePath(m_dataDirectory, m_settings.hashdicttxt));
+            } else {
+                ShowStep(good, 3, url);
             }
-            ShowStep(good, 3, url);
             break;
+        }
         case kRequestGameFrame: {
-            const bool stored = good && StoreGameFrame(data, length, url);
-            if (stored) {
+            const FrameStore stored = good ? StoreGameFrame(data, length, url) : FrameStore::kWrongContent;
+            if (stored == FrameStore::kStored) {
                 m_frameReady = true;
             }
-            ShowStep(stored, 4, url);
+            ShowStep(stored == FrameStore::kStored, 4,
+                     stored == FrameStore::kNotWritten ? m_dataDirectory + m_settings.swf : url);
             break;
         }
         default:
@@ -129,21 +137,22 @@ void CLoadingSteps::OnAnswer(int type, bool ok, const uint8_t* data, size_t leng
     m_view.Refresh();
 }
 
-bool CLoadingSteps::StoreGameFrame(const uint8_t* data, size_t length, const std::string& url) {
+CLoadingSteps::FrameStore CLoadingSteps::StoreGameFrame(const uint8_t* data, size_t length,
+                                                        const std::string& url) {
     // The download must be the version the checksum file names, as a local copy must: a cut or stale
     // file from the CDN would open as a broken movie. A mismatch leaves the local copy as it was.
     const int32_t checksum = BufferChecksum(m_settings.swf, data, length, m_suffixes);
     if (!m_expectedFrameChecksum || checksum != *m_expectedFrameChecksum) {
         kolib::Log(kolib::kLogWarning, "loading: the game frame from %s has checksum %d, not the listed %d",
                    url.c_str(), checksum, m_expectedFrameChecksum.value_or(0));
-        return false;
+        return FrameStore::kWrongContent;
     }
     const std::string path = m_dataDirectory + m_settings.swf;
     if (!WriteWhole(path, data, length)) {
-        kolib::LogError(errno, "loading: cannot write %s", path.c_str());
-        return false;
+        kolib::LogError(errno, "loading: cannot write %s:", path.c_str());
+        return FrameStore::kNotWritten;
     }
-    return true;
+    return FrameStore::kStored;
 }
 
 void CLoadingSteps::CheckLocalFiles(int32_t frameChecksum, int32_t dictionaryChecksum) {

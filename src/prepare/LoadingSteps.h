@@ -22,7 +22,8 @@ public:
 };
 
 // The status line: kind 0 is the first tip; kind 2 with success the second tip with the step number put
-// in for its "%d"; kind 2 with failure the third tip followed by `extra` (the URL that failed). The tips
+// in for its "%d"; kind 2 with failure the third tip followed by `extra` (the URL that failed, or the
+// local file that could not be written when the download itself was good). The tips
 // are the operator's text: only "%d" (the first one) and "%%" are read in them, anything else stands as
 // written, so no tip can make the program read what is not there.
 std::string LoadingStatusText(const std::array<std::string, 5>& tips, int kind, bool ok, int step,
@@ -58,9 +59,10 @@ public:
 private:
     void ShowStep(bool ok, int step, const std::string& url);
     void CheckLocalFiles(int32_t frameChecksum, int32_t dictionaryChecksum);
-    // Writes a downloaded game frame when its checksum is the one the checksum file lists; false (logged)
-    // for a mismatch or a failed write.
-    bool StoreGameFrame(const uint8_t* data, size_t length, const std::string& url);
+    enum class FrameStore { kStored, kWrongContent, kNotWritten };
+    // Writes a downloaded game frame when its checksum is the one the checksum file lists; a mismatch
+    // (the download's fault) and a failed write (the local disk's) are told apart, both logged.
+    FrameStore StoreGameFrame(const uint8_t* data, size_t length, const std::string& url);
 
     const config::Settings& m_settings;
     IPrepareHost& m_host;

@@ -15,16 +15,12 @@
 
 namespace prepare {
 
-namespace {
-
-std::string JoinPath(const std::string& directory, const std::string& name) {
-    if (directory.empty() || directory.back() == '/') {
-        return directory + name;
+std::string DictionaryFilePath(const std::string& dataDirectory, const std::string& entryName) {
+    if (dataDirectory.empty() || dataDirectory.back() == '/') {
+        return dataDirectory + entryName;
     }
-    return directory + "/" + name;
+    return dataDirectory + "/" + entryName;
 }
-
-}  // namespace
 
 bool AppendDictionaryRecord(std::vector<uint8_t>& out, const std::string& name, int32_t checksum) {
     if (name.size() > kMaxDictionaryNameLength) {
@@ -64,12 +60,12 @@ size_t ResourceDictionary::Parse(const uint8_t* data, size_t length) {
     return records;
 }
 
-bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
-                       const std::string& dataDirectory, const std::string& entryName) {
+DictionaryInstall InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
+                                    const std::string& dataDirectory, const std::string& entryName) {
     kolib::file::CZipArchive archive;
     if (data == nullptr || !archive.Open(data, length)) {
         kolib::ShowMessage("hashdict OpenZip fail", "");
-        return false;
+        return DictionaryInstall::kUnusable;
     }
     std::vector<uint8_t> content;
     kolib::file::CZipArchive::ReadResult result = kolib::file::CZipArchive::ReadResult::kCorrupt;
@@ -83,24 +79,24 @@ bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
     if (result == kolib::file::CZipArchive::ReadResult::kNotFound ||
         (result == kolib::file::CZipArchive::ReadResult::kOk && content.empty())) {
         kolib::ShowMessage("hashdict not found", "");
-        return false;
+        return DictionaryInstall::kUnusable;
     }
     if (result != kolib::file::CZipArchive::ReadResult::kOk) {
         // A damaged entry must not become the current dictionary.
         kolib::ShowMessage("hashdict OpenZip fail", "");
-        return false;
+        return DictionaryInstall::kUnusable;
     }
-    const std::string path = JoinPath(dataDirectory, entryName);
+    const std::string path = DictionaryFilePath(dataDirectory, entryName);
     {
         kolib::stream::CFileStream file(path, kolib::stream::kFileModeCreate);
         if (!file.IsOpen() || file.Write(content.data(), static_cast<int64_t>(content.size())) !=
                                   static_cast<int64_t>(content.size())) {
-            // The game can still run: every resource then comes from the CDN.
-            kolib::LogError(errno, "hashdict: cannot write %s", path.c_str());
+            kolib::LogError(errno, "hashdict: cannot write %s:", path.c_str());
+            return DictionaryInstall::kNotWritten;
         }
     }
     host.SetDictionaryReady();
-    return true;
+    return DictionaryInstall::kInstalled;
 }
 
 bool ResourceDictionary::Load(const std::string& path) {

@@ -19,12 +19,23 @@ inline constexpr size_t kMaxDictionaryNameLength = 127;
 // kMaxDictionaryNameLength.
 bool AppendDictionaryRecord(std::vector<uint8_t>& out, const std::string& name, int32_t checksum);
 
+// How installing the dictionary archive ended.
+enum class DictionaryInstall {
+    kInstalled,   // the file is written and the host's dictionary-ready flag set
+    kUnusable,    // the archive or its entry cannot be used (the message box said which)
+    kNotWritten,  // the archive was good but the file could not be written (logged with the reason)
+};
+
 // Unpacks the dictionary archive held in memory: the entry `entryName` (any case) is written to
-// `dataDirectory` under that name and the host's dictionary-ready flag is set. An unreadable archive
-// shows "hashdict OpenZip fail"; a missing or empty entry "hashdict not found". Answers whether the
-// flag was set.
-bool InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
-                       const std::string& dataDirectory, const std::string& entryName);
+// `dataDirectory` under that name (DictionaryFilePath) and the host's dictionary-ready flag is set. An
+// unreadable archive shows "hashdict OpenZip fail"; a missing or empty entry "hashdict not found". A file
+// that cannot be written leaves the flag unset: the loading window then names the local file that failed
+// instead of going on without the dictionary it was sent for.
+DictionaryInstall InstallDictionary(IPrepareHost& host, const uint8_t* data, size_t length,
+                                    const std::string& dataDirectory, const std::string& entryName);
+
+// Where InstallDictionary writes the dictionary file.
+std::string DictionaryFilePath(const std::string& dataDirectory, const std::string& entryName);
 
 // The resource dictionary: each resource's name and the checksum of its current version, which decides
 // whether the file service answers from the cache or downloads. Filled on the user-interface thread

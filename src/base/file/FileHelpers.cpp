@@ -40,6 +40,7 @@ std::string GetDirectoryPart(const std::string& path) {
 
 bool CreateDirectoryTree(const std::string& path) {
     if (path.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
         return false;
     }
     std::string prefix = path.size() > 0 && path[0] == '/' ? "/" : "";
@@ -63,6 +64,7 @@ bool CreateDirectoryTree(const std::string& path) {
         struct stat info {};
         if (stat(prefix.c_str(), &info) == 0) {
             if (!S_ISDIR(info.st_mode)) {
+                errno = ENOTDIR;
                 return false;
             }
             continue;

@@ -15,7 +15,8 @@ std::string GetDirectoryPart(const std::string& path);
 
 // Creates every missing directory along `path` (components separated by one or more "/"). Answers false
 // when a component exists as something other than a directory, when one cannot be created, or when the
-// path is longer than PATH_MAX; nothing is created below a failing component.
+// path is longer than PATH_MAX (errno then says which: ENOTDIR, the mkdir error, ENAMETOOLONG); nothing
+// is created below a failing component.
 bool CreateDirectoryTree(const std::string& path);
 
 }  // namespace kolib::file

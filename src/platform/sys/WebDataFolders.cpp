@@ -40,11 +40,17 @@ std::string FolderNameOf(const std::string& programName, const std::string& fall
     return name;
 }
 
+std::string XdgDataFolderFor(const std::string& programName, const char* xdgDataHome,
+                             const std::string& homeDirectory) {
+    return XdgFolder(xdgDataHome, homeDirectory, ".local/share") + "/" +
+           FolderNameOf(programName, kFallbackName);
+}
+
 WebDataFolders WebDataFoldersFor(const std::string& programName, const char* xdgDataHome,
                                  const char* xdgCacheHome, const std::string& homeDirectory) {
-    const std::string name = FolderNameOf(programName, kFallbackName);
-    return {XdgFolder(xdgDataHome, homeDirectory, ".local/share") + "/" + name,
-            XdgFolder(xdgCacheHome, homeDirectory, ".cache") + "/" + name};
+    return {
+        XdgDataFolderFor(programName, xdgDataHome, homeDirectory),
+        XdgFolder(xdgCacheHome, homeDirectory, ".cache") + "/" + FolderNameOf(programName, kFallbackName)};
 }
 
 WebDataFolders CurrentWebDataFolders(const std::string& programName) {

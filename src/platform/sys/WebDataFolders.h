@@ -22,6 +22,10 @@ std::string FolderNameOf(const std::string& programName, const std::string& fall
 WebDataFolders WebDataFoldersFor(const std::string& programName, const char* xdgDataHome,
                                  const char* xdgCacheHome, const std::string& homeDirectory);
 
+// The program's folder in the XDG data folder alone: $XDG_DATA_HOME/<program>, by the same rules.
+std::string XdgDataFolderFor(const std::string& programName, const char* xdgDataHome,
+                             const std::string& homeDirectory);
+
 // The same for the running process, from its environment.
 WebDataFolders CurrentWebDataFolders(const std::string& programName);
 

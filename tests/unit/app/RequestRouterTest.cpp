@@ -55,7 +55,9 @@ TEST(RequestRouter, RoutesByTypeAndDropsAnswersWithoutRecipient) {
     settings.programPath = "/opt/g/Launcher";
     std::string privateKey;
     ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));  // else nothing is fetched
-    app::SelfUpdater updater(settings, updaterRequests);
+    app::SelfUpdaterActions actions = app::DefaultSelfUpdaterActions();
+    actions.probeFolder = [](const std::string&) { return 0; };  // a folder the update could be written to
+    app::SelfUpdater updater(settings, updaterRequests, actions);
     CRecordingSink sink;
     router.SetUpdater(&updater);
     router.SetPrepareSink(&sink);

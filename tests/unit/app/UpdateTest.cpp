@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "app/UpdateSignature.h"
 #include "app/UpdateVersion.h"
 #include "base/file/FileHelpers.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TestSupport.h"
 
 using testing_support::CTempDir;
@@ -123,6 +126,7 @@ app::SelfUpdaterActions RecordingActions(Recorded& recorded) {
         return true;
     };
     actions.exitNow = [&recorded](int code) { recorded.exits.push_back(code); };
+    actions.probeFolder = [](const std::string&) { return 0; };
     actions.scriptDelaySeconds = 0;
     return actions;
 }
@@ -197,6 +201,61 @@ TEST(SelfUpdater, WithoutAUsableKeyANewerBuildIsNotDownloaded) {
         EXPECT_EQ(submitter.requests,
                   (std::vector<std::pair<int, std::string>>{{6, "http://upd.example:80/version.txt"}}));
     }
+}
+
+// A program whose folder cannot be written cannot be swapped: a newer build is not even downloaded, and
+// the log says why. The real probe decides where the test does not replace it.
+TEST(SelfUpdater, AProgramFolderThatCannotBeWrittenIsNeverUpdated) {
+    CTempDir dir;
+    WriteFile(dir / "file", "x");
+    const std::string newer = "9.0";
+    struct Case {
+        const char* label;
+        std::string programPath;
+        std::function<int(const std::string&)> probe;
+        bool downloads;
+    };
+    std::vector<std::string> probed;
+    const Case cases[] = {
+        {"a read-only folder", "/opt/game/Launcher",
+         [&probed](const std::string& folder) {
+             probed.push_back(folder);
+             return EROFS;
+         },
+         false},
+        {"a writable folder (the real probe)", dir / "Launcher", nullptr, true},
+        {"no folder at all (the real probe)", dir / "file/Launcher", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CRecordingSubmitter submitter;
+        Recorded recorded;
+        app::SelfUpdaterSettings settings;
+        settings.server = "upd.example";
+        settings.versionUrl = "/version.txt";
+        settings.exeUrl = "/Launcher_new";
+        settings.version = "1.0";
+        settings.programPath = c.programPath;
+        std::string privateKey;
+        ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));
+        app::SelfUpdaterActions actions = RecordingActions(recorded);
+        actions.probeFolder = c.probe;
+        app::SelfUpdater updater(settings, submitter, actions);
+        std::vector<std::string> lines;
+        {
+            testing_support::CScopedLogCapture log;
+            updater.OnUpdateAnswer(app::kRequestVersionText, true,
+                                   reinterpret_cast<const uint8_t*>(newer.data()), newer.size());
+            lines = log.Texts();
+        }
+        EXPECT_EQ(submitter.requests.size(), c.downloads ? 1u : 0u);
+        const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("cannot be written") != std::string::npos &&
+                   line.find(updater.ProgramFolder()) != std::string::npos;
+        });
+        EXPECT_EQ(logged, !c.downloads);
+    }
+    EXPECT_EQ(probed, std::vector<std::string>{"/opt/game/"});
 }
 
 // The install step end to end, in a folder whose path holds a space, quotes and a dollar sign: only a

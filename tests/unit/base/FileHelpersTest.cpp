@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "base/file/FileHelpers.h"
+#include "base/file/WritableDirectory.h"
 #include "support/TestSupport.h"
 
 using testing_support::CTempDir;
@@ -50,4 +52,23 @@ TEST(FileHelpers, CreateDirectoryTreeStopsAtAComponentItCannotCreate) {
     // Nobody, root included, may make directories in /proc.
     EXPECT_FALSE(kolib::file::CreateDirectoryTree("/proc/launcher-test-dir/inner"));
     EXPECT_FALSE(kolib::file::FileExists("/proc/launcher-test-dir"));
+}
+
+// Whether files can be kept in a folder is proved by making one there; the probe leaves nothing behind
+// and answers the system's reason when it fails (for reasons that stop root as well).
+TEST(WritableDirectory, ProbedByAFileThatDoesNotStay) {
+    CTempDir dir;
+    testing_support::WriteFile(dir / "file", "x");
+    EXPECT_EQ(kolib::file::ProbeWritableDirectory(dir.Path()), 0);
+    EXPECT_EQ(testing_support::RunProgram({"/bin/ls", "-A", dir.Path()}).out, "file\n");
+    EXPECT_EQ(kolib::file::ProbeWritableDirectory(dir / "missing"), ENOENT);
+    EXPECT_EQ(kolib::file::ProbeWritableDirectory(dir / "file"), ENOTDIR);
+    EXPECT_NE(kolib::file::ProbeWritableDirectory("/proc/self"), 0);
+
+    EXPECT_EQ(kolib::file::PrepareWritableDirectory(dir / "made/here/"), 0);
+    EXPECT_TRUE(kolib::file::FileExists(dir / "made/here"));
+    EXPECT_EQ(testing_support::RunProgram({"/bin/ls", "-A", dir / "made/here"}).out, "");
+    EXPECT_EQ(kolib::file::PrepareWritableDirectory(dir / "file/below"), ENOTDIR);
+    EXPECT_EQ(kolib::file::PrepareWritableDirectory(dir / std::string(5000, 'n')), ENAMETOOLONG);
+    EXPECT_NE(kolib::file::PrepareWritableDirectory("/proc/launcher-test-dir"), 0);
 }

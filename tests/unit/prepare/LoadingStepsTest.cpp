@@ -11,6 +11,7 @@
 #include "RecordingHost.h"
 #include "prepare/FileChecksum.h"
 #include "prepare/ResourceDictionary.h"
+#include "support/CraftedZip.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -198,20 +199,23 @@ TEST_F(LoadingSteps, ADownloadedGameFrameMustMatchTheChecksumFileAndBeWritten) {
     const std::string frame = "FWS the listed movie";
     const std::string dictionary = "res/a.png\t1\n";
     const std::string frameUrl = "http://cdn.test/c/GameFrame.dat";
+    // What the status line names after the answer: the step done, the address whose download was
+    // wrong, or the local file that could not take a good download.
+    enum Shown { kStep, kAddress, kFile };
     struct Case {
         const char* label;
         std::string body;
         bool writable;
-        bool ready;
+        Shown shown;
         bool partBlocked = false;
     };
     const Case cases[] = {
-        {"the listed movie", frame, true, true},
-        {"cut short", frame.substr(0, 9), true, false},
-        {"another version", "FWS an older movie, longer", true, false},
-        {"the data folder cannot take it", frame, false, false},
+        {"the listed movie", frame, true, kStep},
+        {"cut short", frame.substr(0, 9), true, kAddress},
+        {"another version", "FWS an older movie, longer", true, kAddress},
+        {"the data folder cannot take it", frame, false, kFile},
         // The new copy is written beside the old one: where that fails, the old one stays whole.
-        {"the new copy cannot be written", frame, true, false, true},
+        {"the new copy cannot be written", frame, true, kFile, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -237,15 +241,43 @@ TEST_F(LoadingSteps, ADownloadedGameFrameMustMatchTheChecksumFileAndBeWritten) {
         ASSERT_TRUE(local.IsDictionaryReady());
 
         local.OnAnswer(4, true, reinterpret_cast<const uint8_t*>(c.body.data()), c.body.size(), frameUrl);
-        EXPECT_EQ(local.IsFrameReady(), c.ready);
-        EXPECT_EQ(local.IsReady(), c.ready);
-        EXPECT_EQ(shown.shown.back(), c.ready ? "Step 4 of 4 (100%)" : "Failed: " + frameUrl);
+        const bool ready = c.shown == kStep;
+        EXPECT_EQ(local.IsFrameReady(), ready);
+        EXPECT_EQ(local.IsReady(), ready);
+        const std::string expected[] = {"Step 4 of 4 (100%)", "Failed: " + frameUrl,
+                                        "Failed: " + data / "GameFrame.dat"};
+        EXPECT_EQ(shown.shown.back(), expected[c.shown]);
         EXPECT_EQ(shown.steps, 4);
         if (c.writable) {
             // A download that is not the listed version never replaces the local copy.
-            EXPECT_EQ(testing_support::ReadFile(data / "GameFrame.dat"), c.ready ? frame : "old movie");
+            EXPECT_EQ(testing_support::ReadFile(data / "GameFrame.dat"), ready ? frame : "old movie");
         }
     }
+}
+
+// A good dictionary archive that the data folder cannot take: the status names the file, not the CDN
+// address that served the archive, and the game does not start without its dictionary.
+TEST_F(LoadingSteps, ADictionaryThatCannotBeWrittenNamesTheLocalFile) {
+    const std::string dictionary = "res/a.png\t1\n";
+    const std::vector<uint8_t> zip =
+        testing_support::CraftZip({.name = "hashdict.txt", .content = dictionary});
+    const std::string archive(zip.begin(), zip.end());
+    const std::string archiveUrl = "http://cdn.test/c/hashdict.zip";
+    testing_support::WriteTree(dir.Path(), {{"hashdict.txt/blocker", ""}});  // a folder in the file's place
+    testing_support::CCapturingMessageBox box;
+    Answer(3, true, archive, archiveUrl);
+    EXPECT_EQ(view.shown.back(), "Failed: " + dir / "hashdict.txt");
+    EXPECT_EQ(view.steps, 1);
+    EXPECT_FALSE(steps.IsDictionaryReady());
+    EXPECT_TRUE(box.Messages().empty());
+
+    // The same archive where the file can be written completes the step.
+    std::remove((dir / "hashdict.txt/blocker").c_str());
+    std::remove((dir / "hashdict.txt").c_str());
+    Answer(3, true, archive, archiveUrl);
+    EXPECT_EQ(view.shown.back(), "Step 3 of 4 (100%)");
+    EXPECT_TRUE(steps.IsDictionaryReady());
+    EXPECT_EQ(testing_support::ReadFile(dir / "hashdict.txt"), dictionary);
 }
 
 }  // namespace

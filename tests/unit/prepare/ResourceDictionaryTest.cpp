@@ -111,9 +111,10 @@ protected:
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
 
-    bool Install(CRecordingHost& host, const std::vector<uint8_t>& bytes) {
-        return prepare::InstallDictionary(host, bytes.data(), bytes.size(), m_dir.Path() + "/",
-                                          "hashdict.txt");
+    prepare::DictionaryInstall Install(CRecordingHost& host, const std::vector<uint8_t>& bytes,
+                                       const std::string& directory = "") {
+        return prepare::InstallDictionary(host, bytes.data(), bytes.size(),
+                                          directory.empty() ? m_dir.Path() + "/" : directory, "hashdict.txt");
     }
 };
 
@@ -121,7 +122,8 @@ TEST_F(InstallDictionaryTest, WritesTheEntryFoundInAnyCaseAndReportsReady) {
     CCapturingMessageBox box;
     CRecordingHost host;
     const std::string dictionary = Record("a.txt", 1) + Record("b/c.png", 2);
-    ASSERT_TRUE(Install(host, Archive({{"HashDict.TXT", dictionary}, {"other.txt", "x"}})));
+    ASSERT_EQ(Install(host, Archive({{"HashDict.TXT", dictionary}, {"other.txt", "x"}})),
+              prepare::DictionaryInstall::kInstalled);
     EXPECT_THAT(host.calls, ElementsAre("dictionary ready"));
     EXPECT_THAT(box.Messages(), IsEmpty());
     EXPECT_EQ(testing_support::ReadFile(m_dir / "hashdict.txt"), dictionary);
@@ -152,11 +154,23 @@ TEST_F(InstallDictionaryTest, UnusableArchivesShowTheirMessageAndStayNotReady) {
         SCOPED_TRACE(c.label);
         CCapturingMessageBox box;
         CRecordingHost host;
-        EXPECT_FALSE(Install(host, c.bytes));
+        EXPECT_EQ(Install(host, c.bytes), prepare::DictionaryInstall::kUnusable);
         EXPECT_THAT(host.calls, IsEmpty());
         EXPECT_THAT(box.Messages(), ElementsAre(c.message));
         EXPECT_FALSE(testing_support::ReadFile(m_dir / "hashdict.txt").size() > 0);
     }
+}
+
+// A good archive whose file cannot be kept is not a dictionary the game can use: the flag stays unset,
+// and the caller learns that the disk, not the archive, failed (no archive message).
+TEST_F(InstallDictionaryTest, AFileThatCannotBeWrittenLeavesTheDictionaryNotReady) {
+    testing_support::WriteFile(m_dir / "plain-file", "x");
+    CCapturingMessageBox box;
+    CRecordingHost host;
+    EXPECT_EQ(Install(host, Archive({{"hashdict.txt", Record("a.txt", 1)}}), m_dir / "plain-file/"),
+              prepare::DictionaryInstall::kNotWritten);
+    EXPECT_THAT(host.calls, IsEmpty());
+    EXPECT_THAT(box.Messages(), IsEmpty());
 }
 
 }  // namespace

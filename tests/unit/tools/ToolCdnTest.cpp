@@ -86,8 +86,9 @@ TEST_F(ToolCdnTest, OutputIsWhatTheClientAccepts) {
     CTempDir data;
     testing_support::CRecordingHost host;
     const std::string archive = ReadFile(out + "/hashdict.zip");
-    ASSERT_TRUE(prepare::InstallDictionary(host, reinterpret_cast<const uint8_t*>(archive.data()),
-                                           archive.size(), data.Path(), "hashdict.txt"));
+    ASSERT_EQ(prepare::InstallDictionary(host, reinterpret_cast<const uint8_t*>(archive.data()),
+                                         archive.size(), data.Path(), "hashdict.txt"),
+              prepare::DictionaryInstall::kInstalled);
     EXPECT_EQ(ReadFile(data / "hashdict.txt"), ReadFile(out + "/hashdict.txt"));
     ASSERT_TRUE(m_dictionary.Load(data / "hashdict.txt"));
     EXPECT_EQ(m_dictionary.Size(), kResources.size());
