@@ -6,6 +6,7 @@ target_sources(launcher_core PRIVATE
     base/string/AnsiString.cpp
     base/string/WideString.cpp
     base/string/Utf.cpp
+    base/string/RandomHex.cpp
     base/string/WebAddress.cpp
     base/file/BeneathDirectory.cpp
     base/file/FileHelpers.cpp

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/string/AnsiString.h"
+#include "base/string/RandomHex.h"
 #include "base/string/Utf.h"
 #include "base/string/WebAddress.h"
 #include "base/string/WideString.h"
@@ -121,4 +122,14 @@ TEST(Strings, OnlyHttpAndHttpsAreWebAddresses) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(kolib::string::IsWebAddress(c.address), c.web);
     }
+}
+
+// Tokens are hex of the asked length, and two are never alike (16 random bytes).
+TEST(RandomHex, GivesFreshHexOfTheAskedLength) {
+    const std::string first = kolib::string::RandomHex(16);
+    const std::string second = kolib::string::RandomHex(16);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(kolib::string::RandomHex(0), "");
 }

@@ -1,11 +1,11 @@
 #include "platform/flash/ui/SocketGate.h"
 
 #include <gio/gio.h>
-#include <sys/random.h>
 
 #include <optional>
 
 #include "base/Log.h"
+#include "base/string/RandomHex.h"
 #include "platform/flash/CrossDomainPolicy.h"
 #include "platform/flash/SocketPolicyCheck.h"
 #include "platform/flash/ui/ReachGate.h"
@@ -62,15 +62,9 @@ CSocketGate::~CSocketGate() {
 }
 
 std::string CSocketGate::IssueTicket(GInetSocketAddress* address) {
-    guint8 bytes[16];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    const std::string ticket = kolib::string::RandomHex(16);
+    if (ticket.empty()) {
         return "";
-    }
-    static const char kHex[] = "0123456789abcdef";
-    std::string ticket;
-    for (const guint8 byte : bytes) {
-        ticket += kHex[byte >> 4];
-        ticket += kHex[byte & 15];
     }
     if (m_tickets.size() >= kMaxTickets) {
         g_object_unref(m_tickets.front().second);

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/string/RandomHex.h"
 #include "platform/flash/ui/SocketGate.h"
 
 namespace platform::flash {
@@ -21,22 +23,6 @@ namespace {
 
 // How long a movie's socket may take to reach its port.
 constexpr guint kConnectTimeoutSeconds = 10;
-
-std::string RandomToken() {
-    guint8 bytes[16];
-    GRand* random = g_rand_new();  // seeded from /dev/urandom
-    for (guint8& byte : bytes) {
-        byte = static_cast<guint8>(g_rand_int(random));
-    }
-    g_rand_free(random);
-    static const char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (const guint8 byte : bytes) {
-        token += kHex[byte >> 4];
-        token += kHex[byte & 15];
-    }
-    return token;
-}
 
 // Bytes from the port reach the page in messages as large as what has arrived, up to this: every message
 // costs the web engine and the player a fixed amount of work, and a game's files come in megabytes.
@@ -276,8 +262,12 @@ bool CSocketRelay::Start() {
     if (m_server != nullptr) {
         return true;
     }
+    m_token = kolib::string::RandomHex(16);  // no other program can guess the relay's address
+    if (m_token.empty()) {
+        kolib::LogError(errno, "flash socket relay: no random token");
+        return false;
+    }
     m_server = soup_server_new(nullptr, nullptr);
-    m_token = RandomToken();
     // The server would offer per-message compression, and the web engine takes it: every relayed byte
     // would be deflated here, on this thread, and inflated again in the web engine, on loopback and for
     // game files that are mostly compressed already. It held a movie's socket to about 25 MB/s.
