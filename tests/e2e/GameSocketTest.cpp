@@ -25,6 +25,7 @@
 #include "platform/ui/Toolkit.h"
 #include "support/NginxServer.h"
 #include "support/ProbeWindow.h"
+#include "support/ScopedLogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -294,6 +295,28 @@ TEST_F(GameSocket, ReachesAServerTheMovieLearnsAtRunTime) {
     Call({"list", nginx.Url("servers.txt"), "listed", "socket"});
     EXPECT_EQ(Outcome("listed"), "connected");
     EXPECT_EQ(Echo("listed", "hello"), "echo");
+}
+
+// A movie's "javascript:" address runs nothing in the player's page, whichever window it names.
+TEST_F(GameSocket, AMoviesScriptAddressRunsNothingInThePage) {
+    testing_support::CScopedLogCapture log;
+    for (const char* target : {"_self", "_top", "_parent"}) {
+        Call(
+            {"navigate",
+             std::string("javascript:window.webkit.messageHandlers.flashHost.postMessage({kind: 'log', text: "
+                         "'injected script ran in ") +
+                 target + "'})",
+             target});
+        ASSERT_FALSE(window.WaitFor(std::string("<string>navigated</string><string>") + target).empty());
+    }
+    CProbeWindow::RunEventsThroughout(1500);
+    std::string texts;
+    for (const std::string& text : log.Texts()) {
+        texts += text + "\n";
+    }
+    EXPECT_EQ(texts.find("injected script ran"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("page policy stopped"), std::string::npos)
+        << "the movie's addresses never reached the page";
 }
 
 // Without an operator host on loopback, a loopback game server is not even asked for its policy.

@@ -339,5 +339,8 @@
         }
     });
     window.addEventListener("error", (event) => log("page error: " + event.message));
+    // What the page's content security policy stopped (a movie's "javascript:" address among them).
+    document.addEventListener("securitypolicyviolation", (event) =>
+        log("page policy stopped " + event.violatedDirective + ": " + (event.blockedURI || "inline script")));
     window.addEventListener("unhandledrejection", (event) => log("page error: " + event.reason));
 })();

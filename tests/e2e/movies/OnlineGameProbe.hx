@@ -5,6 +5,7 @@
 //   "open", id, kind, host, port   kind "socket" or "xml"; reports "connected"/"error"/"closed", id, text
 //   "send", id, text               a line ("\n" after it on a Socket; XMLSocket ends it with a zero byte)
 //   "list", url, id, kind          downloads a server list ("host:port" on its first line) and opens it
+//   "navigate", url, window        navigateToURL, as games open their pages (or try script addresses)
 // Lines that arrive are reported as "data", id, line.
 import flash.events.DataEvent;
 import flash.events.Event;
@@ -49,6 +50,9 @@ class OnlineGameProbe extends flash.display.Sprite {
             open(Std.string(args[1]), Std.string(args[2]), Std.string(args[3]), Std.parseInt(Std.string(args[4])));
         } else if (command == "send") {
             send(Std.string(args[1]), Std.string(args[2]));
+        } else if (command == "navigate") {
+            flash.Lib.getURL(new URLRequest(Std.string(args[1])), Std.string(args[2]));
+            report("navigated", [Std.string(args[2])]);
         } else if (command == "list") {
             var id = Std.string(args[2]);
             var kind = Std.string(args[3]);

@@ -33,6 +33,14 @@ const char* ContentTypeOf(std::string_view name) {
     return "application/octet-stream";
 }
 
+// What the control's page may run and load: its own files, Ruffle's WebAssembly, workers and media Ruffle
+// makes from blobs, the relay's WebSockets on loopback. No inline script, no eval.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src launcher-flash: 'wasm-unsafe-eval'; worker-src launcher-flash: blob:; "
+    "connect-src launcher-flash: ws://127.0.0.1:*; img-src launcher-flash: data: blob:; "
+    "media-src launcher-flash: data: blob:; font-src launcher-flash: data:; style-src launcher-flash: "
+    "'unsafe-inline'; base-uri 'none'; form-action 'none'";
+
 // Answers `request` with `bytes` (taken over) and a status.
 void Answer(WebKitURISchemeRequest* request, GInputStream* stream, size_t size, const char* contentType,
             int status = 200, const char* reason = "OK") {
@@ -43,6 +51,12 @@ void Answer(WebKitURISchemeRequest* request, GInputStream* stream, size_t size, 
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_replace(headers, "Content-Type", contentType);
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
+    if (std::string_view(contentType).starts_with("text/html")) {
+        // The page runs only the scripts it ships and Ruffle's WebAssembly: a movie's "javascript:"
+        // address (navigateToURL to _self, _top or _parent) runs nothing, and no script the page did not
+        // ship reaches the network past the host's bridge and relay.
+        soup_message_headers_replace(headers, "Content-Security-Policy", kPagePolicy);
+    }
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
