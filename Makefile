@@ -54,9 +54,12 @@ demo: build
 
 # Each hot path against a peer measured in the same run: the programs in bench/ (bench_*), then the
 # whole-flow benchmarks (bench/*_bench.sh BUILD_DIR), which time what a game movie sees from inside it.
+# Every one runs; the target fails when any of them failed, missed its goal or could not measure.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	@for s in bench/*_bench.sh; do [ -f "$$s" ] && bash "$$s" $(BUILD); done; true
+	@status=0; \
+	for b in $(BUILD)/bench/bench_*; do if [ -x "$$b" ]; then "$$b" || { echo "bench: $$b failed"; status=1; }; fi; done; \
+	for s in bench/*_bench.sh; do bash "$$s" $(BUILD) || { echo "bench: $$s failed"; status=1; }; done; \
+	exit $$status
 
 # A long game session (10 minutes; SOAK_MINUTES=N for another length): memory and descriptors over time.
 soak: build

@@ -41,7 +41,7 @@ client_memory_kib() {
 }
 
 # Prints the samples of FILE (lines of client_memory_kib) by kind, with the median and worst total against
-# the goal GOAL_MIB.
+# the goal GOAL_MIB; fails when the median misses the goal or there is no sample.
 client_memory_report() {
     awk -v goal="$2" '
         function median(a, n,   i, j, t) {
@@ -57,5 +57,6 @@ client_memory_report() {
             if (n == 0) { print "memory: no sample"; exit 1 }
             m = median(t, n)
             printf "memory: PSS of all the client'"'"'s processes with the game running (goal <= %d MiB): median %.0f MiB, worst %.0f MiB, ratio to goal %.2f %s\n", goal, m, worst, m / goal, m <= goal ? "ok" : "MISSED"
+            exit (m <= goal) ? 0 : 1
         }' "$1"
 }

@@ -89,6 +89,7 @@ awk '
         m = med(mine); p = med(peer); w = worst[mine] / worst[peer]
         printf "movie transfer: %-28s movie %7.1f %s (worst %7.1f), peer %7.1f %s (worst %7.1f): ratio %.2f (worst rounds %.2f), goal >= %.1f%s\n",
             label, m, unit, worst[mine], p, unit, worst[peer], m / p, w, goal, (m / p >= goal ? "" : "  NOT MET")
+        if (m / p < goal) bad = 1
         if (mine != "movie http")
             printf "movie transfer: %-28s of the movie median %d ms a round, its own data handler took %d ms (reading the socket %d ms)\n",
                 "", medOf(ms, mine), medOf(handled, mine), medOf(reading, mine)

@@ -20,6 +20,12 @@ set -euo pipefail
 
 build="$(cd "${1:-build}" && pwd)"
 minutes="${2:-${SOAK_MINUTES:-10}}"
+# The measure (all but the first fifth) must hold two two-minute windows, or the slope of their lowest
+# samples is a single point and says nothing.
+if ! [[ "$minutes" =~ ^[0-9]+$ ]] || [ $((minutes * 48)) -lt 240 ]; then
+    echo "soak: a run of $minutes minutes is too short to judge; give at least 5 (two two-minute windows)" >&2
+    exit 2
+fi
 launcher_bin="$build/src/Launcher"
 tool_bin="$build/tools/launcher-tool"
 shots="$build/soak"
@@ -112,6 +118,10 @@ awk -v warm=$((minutes * 12)) '
             if (b > low) low = b
         }
         if (low > 1 && count[low] < 6) low--
+        if (low < 2) {
+            printf "soak: FAIL - %d two-minute window(s) measured, the memory slope needs two\n", low
+            exit 1
+        }
         for (b = 1; b <= low; b++) { lx[b] = at[b]; ly[b] = least[b] }
         lowest = slope(lx, ly, low)
         printf "soak: PSS %.0f MiB at the start of the measure, %.0f MiB at the end, slope %.2f MiB/min\n", m[first], m[NR], raw

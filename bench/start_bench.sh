@@ -13,6 +13,7 @@
 # With the game running (cached starts) the proportional set size (PSS, /proc/PID/smaps_rollup) of every
 # process of the client is summed by kind: the program (user interface), the web engine's page processes,
 # its network processes. Goal: total <= 500 MiB.
+# Exits non-zero when a start or the memory misses its goal, or a round cannot be measured.
 #
 # Usage: start_bench.sh BUILD_DIR [ROUNDS]   (default 3 rounds; START_BENCH_PAGE_SECONDS, default 6, is
 # the time spent on the launcher page before a cached start)
@@ -79,6 +80,7 @@ play_once() {
 
 results="$work/results.txt"
 memory="$work/memory.txt"
+verdict=0
 : >"$results"
 : >"$memory"
 for round in $(seq "$rounds"); do
@@ -102,5 +104,7 @@ awk -v page="$page_seconds" '
         mf = median(fo, nf); mc = median(cs, nc); ml = median(fl, nf)
         printf "start: first start beyond its loading window (goal <= 1.00 s): median %.2f s, worst %.2f s (loading window median %.2f s) %s\n", mf, wf, ml, mf <= 1.0 ? "ok" : "MISSED"
         printf "start: cached \"Play now\" -> first movie call (goal <= 1.50 s): median %.2f s, worst %.2f s, ratio to goal %.2f %s\n", mc, wc, mc / 1.5, mc <= 1.5 ? "ok" : "MISSED"
-    }' "$results"
-client_memory_report "$memory" 500
+        exit (nf > 0 && nc > 0 && mf <= 1.0 && mc <= 1.5) ? 0 : 1
+    }' "$results" || verdict=1
+client_memory_report "$memory" 500 || verdict=1
+exit "$verdict"

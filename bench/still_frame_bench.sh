@@ -13,6 +13,8 @@
 #   STILL_FRAME_ROUNDS=N    each state is measured N times in one client run (default 3): the median and
 #       the worst are printed.
 #   STILL_FRAME_SECONDS=S   the length of one sample (default 5).
+# Exits non-zero when a configuration cannot be measured (the flow or a state change fails) or the median
+# of a state misses its goal.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
@@ -127,7 +129,7 @@ measure() {  # measure CONFIG
     for ((round = 1; round <= rounds; round++)); do
         echo "$config shown $(sample_cpu)" >>"$results"
         xdotool windowminimize "$(game_window)"
-        wait_for 10 iconic || say "$config: the game window did not minimise"
+        wait_for 10 iconic || { say "$config: the game window did not minimise"; return 1; }
         sleep 0.5
         echo "$config minimised $(sample_cpu)" >>"$results"
         xdotool windowactivate "$(any_game_window)" 2>/dev/null || xdotool windowmap "$(any_game_window)"
@@ -148,8 +150,14 @@ measure() {  # measure CONFIG
     pkill -P "$client_pid" 2>/dev/null || true
 }
 
+verdict=0
 for config in $configs; do
-    measure "$config" || true
+    if ! measure "$config"; then
+        say "$config: not measured"
+        verdict=1
+        kill "$client_pid" 2>/dev/null || true
+        wait_gone "$client_pid" 10 || kill -9 "$client_pid" 2>/dev/null || true
+    fi
 done
 
 # Median and worst of each configuration and state; the goal: 15 % of one core shown, ~0 otherwise.
@@ -161,11 +169,13 @@ sort -k1,1 -k2,2 -s "$results" | awk -v goal="$goal" '
         for (i = 2; i <= n; i++) { v = t[i]; j = i - 1; while (j > 0 && t[j] > v) { t[j + 1] = t[j]; j-- } t[j + 1] = v }
         med = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
         limit = state == "shown" ? goal : 1
-        printf "still frame: %-20s %-9s median %6.1f %%  worst %6.1f %%  (ui %.1f, web %.1f, net %.1f)  ratio to goal (%g %%) %.2f\n",
-            config, state, med, t[n], u / n, w / n, k / n, limit, med / limit
+        printf "still frame: %-20s %-9s median %6.1f %%  worst %6.1f %%  (ui %.1f, web %.1f, net %.1f)  ratio to goal (%g %%) %.2f%s\n",
+            config, state, med, t[n], u / n, w / n, k / n, limit, med / limit, med <= limit ? "" : "  MISSED"
+        if (med > limit) missed = 1
         n = 0; u = w = k = 0
     }
     { if ($1 != config || $2 != state) { flush(); config = $1; state = $2 }
       t[++n] = $3; u += $4; w += $5; k += $6 }
-    END { flush() }'
+    END { flush(); if (NR == 0) print "still frame: nothing was measured"; exit (missed || NR == 0) ? 1 : 0 }' || verdict=1
 say "screenshots in $shots"
+exit "$verdict"

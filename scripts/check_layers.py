@@ -3,8 +3,9 @@
 
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository holding this script)
 
-Every "#include" of src/ and tools/ is checked: an include of another unit must be one that the table
-allows, and the window toolkit's headers may appear only in the units of the "toolkit" line. Each
+Every "#include" of src/ and tools/ is checked: an include is followed to the file the compiler would
+take (a quoted name beside the including file first, then along the include path), and when that is one
+of ours, in another unit, it must be one that the table allows, and the window toolkit's headers may appear only in the units of the "toolkit" line. Each
 offending include is printed as "file:line: message"; the exit status is 1 when there is one.
 """
 
@@ -64,6 +65,23 @@ def file_unit(path, units):
     return None
 
 
+# The include path of each top folder after the including file's own folder (for quoted includes), in the
+# compiler's order: the core library's src/, and for the toolkit its own folder first.
+INCLUDE_DIRS = {'src': ('src',), 'tools': ('tools', 'src')}
+
+
+def resolve(root, path, bracket, name):
+    """The file an include names, as the compiler finds it: a quoted name first beside the including file,
+    then along the include path. Answers its path relative to root, or None when it is none of ours."""
+    folders = [os.path.dirname(path)] if bracket == '"' else []
+    folders += INCLUDE_DIRS[path.split('/', 1)[0]]
+    for folder in folders:
+        candidate = os.path.normpath(os.path.join(folder, name))
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate if candidate.startswith(('src/', 'tools/')) else None
+    return None
+
+
 def check_file(root, path, allowed, toolkit):
     units = allowed.keys()
     unit = file_unit(path, units)
@@ -82,15 +100,15 @@ def check_file(root, path, allowed, toolkit):
                     problems.append(f'{where}: {unit}/ includes the window toolkit <{name}>; '
                                     f'only {", ".join(sorted(toolkit))} may')
                 continue
-            if bracket != '"' or '/' not in name:
-                continue  # a system header or one beside the file
-            if not os.path.isfile(os.path.join(root, 'src', name)):
-                continue  # not one of ours
-            target = src_unit(name, units)
+            found = resolve(root, path, bracket, name)
+            if found is None:
+                continue  # a system header or a library's
+            target = file_unit(found, units)
+            shown = f'"{name}"' if found == f'src/{name}' else f'"{name}", that is {found},'
             if target is None:
-                problems.append(f'{where}: "{name}" belongs to no unit of the layer table')
+                problems.append(f'{where}: {shown} belongs to no unit of the layer table')
             elif target != unit and target not in allowed[unit]:
-                problems.append(f'{where}: {unit}/ may not include "{name}" ({target}/ is not below it)')
+                problems.append(f'{where}: {unit}/ may not include {shown} ({target}/ is not below it)')
     return problems
 
 

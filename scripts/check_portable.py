@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks that programs run on the players' systems: every shared library they need is one of the table
-of libraries every desktop has, and no symbol asks for a newer glibc or libstdc++ than the table allows.
+of libraries every desktop has, and no symbol asks for a newer glibc, libstdc++ or OpenSSL than the table
+allows.
 
 Usage: check_portable.py [--table FILE] PROGRAM...   (FILE defaults to scripts/portable.txt)
 

@@ -4,13 +4,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 
 #include "base/Log.h"
 
 namespace app {
 
+namespace {
+
+// The note is a few short lines written by the swap script; more than this is not a note.
+constexpr size_t kNoteLimit = 16 * 1024;
+
+void LogUpdateNote(const std::string& path) {
+    std::ifstream note(path, std::ios::binary);
+    if (!note) {
+        return;
+    }
+    std::string line;
+    size_t read = 0;
+    while (read < kNoteLimit && std::getline(note, line)) {
+        read += line.size() + 1;
+        if (!line.empty()) {
+            kolib::Log(kolib::kLogWarning, "start-up: the last update did not complete: %s", line.c_str());
+        }
+    }
+}
+
+}  // namespace
+
 void RemoveUpdateLeftovers(const std::string& executableDirectory) {
-    for (const char* name : {kUpdateBackupName, kUpdateScriptName}) {
+    LogUpdateNote(executableDirectory + "/" + kUpdateNoteName);
+    for (const char* name : {kUpdateBackupName, kUpdateScriptName, kUpdateNoteName}) {
         const std::string path = executableDirectory + "/" + name;
         struct stat info {};
         if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) {

@@ -20,15 +20,42 @@ std::string ShellQuote(const std::string& text) {
 std::string UpdateScriptText(const std::string& programPath, const std::string& downloadedPath,
                              int delaySeconds) {
     const std::string folder = kolib::file::GetDirectoryPart(programPath);
-    const std::string backup = (folder.empty() ? std::string() : folder + "/") + kUpdateBackupName;
+    const std::string beside = folder.empty() ? std::string() : folder + "/";
+    const std::string backupPath = beside + kUpdateBackupName;
     const std::string program = ShellQuote(programPath);
-    // Each step runs even when the one before failed, as the program's swap always has; the next start
-    // of the program removes this script and the backup. Only the steps are niced: an unprivileged
-    // process cannot undo a niceness, and the new program is the player's whole game session.
+    const std::string backup = ShellQuote(backupPath);
+    const std::string downloaded = ShellQuote(downloadedPath);
+    const std::string note = ShellQuote(beside + kUpdateNoteName);
+    // The tool's own message (kept in $why) and a line of ours.
+    const auto tell = [&](const std::string& line) {
+        return "printf '%s\\n' \"$why\" " + ShellQuote(line) + " >>" + note;
+    };
+    // The player must always be left with a program under its own name: the new build takes that name
+    // only once the running one is aside, and when it cannot, the running one is moved back. What went
+    // wrong goes into a note that the next start logs; a swap that worked leaves none. Only the steps are
+    // niced: an unprivileged process cannot undo a niceness, and the program started at the end is the
+    // player's whole game session.
     const std::string idle = "nice -n 19 ";
-    return "#!/bin/sh\n" + idle + "sleep " + std::to_string(delaySeconds) + "\n" + idle + "mv -f " + program +
-           " " + ShellQuote(backup) + "\n" + idle + "mv -f " + ShellQuote(downloadedPath) + " " + program +
-           "\n" + idle + "chmod 755 " + program + "\n" + "exec " + program + " </dev/null >/dev/null 2>&1\n";
+    std::string text = "#!/bin/sh\n";
+    text += idle + "sleep " + std::to_string(delaySeconds) + "\n";
+    text += "if why=$(" + idle + "mv -f " + program + " " + backup + " 2>&1); then\n";
+    text += "  if why=$(" + idle + "mv -f " + downloaded + " " + program + " 2>&1 && " + idle + "chmod 755 " +
+            program + " 2>&1); then :; else\n";
+    text += "    " +
+            tell(downloadedPath + " could not take the place of " + programPath +
+                 "; the running build is put back") +
+            "\n";
+    text += "    why=$(" + idle + "mv -f " + backup + " " + program + " 2>&1) || " +
+            tell("the running build could not be put back; it is " + backupPath) + "\n";
+    text += "  fi\n";
+    text += "else\n";
+    text +=
+        "  " +
+        tell(programPath + " could not be moved aside; it stays, " + downloadedPath + " was not installed") +
+        "\n";
+    text += "fi\n";
+    text += "exec " + program + " </dev/null >/dev/null 2>&1\n";
+    return text;
 }
 
 std::string UpdateDownloadPath(const std::string& programFolder, unsigned long long tick,

@@ -10,6 +10,8 @@ std::string ShellQuote(const std::string& text);
 
 // The swap script that runs after the program has ended: wait about five seconds, move the program to
 // "Launcher_back_up.exe" beside it, give the downloaded file the program's name and the run bit, start it.
+// When the downloaded file cannot take the program's place, the backup is moved back before the start,
+// and the reason goes into "Launcher_update.log" beside the program for the next start to log.
 // The waiting and the swap steps run at the lowest priority (`nice -n 19`); the new program is started
 // with the script's own priority, since a niceness once raised cannot be lowered again.
 std::string UpdateScriptText(const std::string& programPath, const std::string& downloadedPath,

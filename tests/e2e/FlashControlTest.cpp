@@ -214,10 +214,13 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
         const double elapsed = figures[0];
         const double length = figures[1];
         EXPECT_EQ(length, 600);
+        std::printf("tone of %.0f ms ended after %.0f ms\n", length, elapsed);
         // Neither mixed ahead of its time nor held up. Ruffle mixes two buffers of ~0.09 s ahead of what is
-        // heard and reports the end when the tone is mixed; frames of 1/30 s come on top.
+        // heard and reports the end when the tone is mixed; frames of 1/30 s come on top. A tone that waits
+        // for the time the output rested (started at the player's own clock, which ran on meanwhile)
+        // ends a whole rest late: the rests here are three seconds.
         EXPECT_GE(elapsed, length - 250);
-        EXPECT_LE(elapsed, length + 3000);  // room for a loaded machine
+        EXPECT_LE(elapsed, length + 1000);  // room for a loaded machine, well short of a rest
         EXPECT_TRUE(WaitForLog(
             log, std::string("sound output playing again (audio context running, ") + wakes, 5000));
     };
@@ -225,8 +228,10 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
     pauseAndPlay();  // while the output plays
     ASSERT_TRUE(WaitForLog(
         log, "sound output resting: the movie is silent (audio context suspended, rests 1,", 20000));
+    CProbeWindow::RunEventsThroughout(3000);
     playTone("rests 1, wakes 1)");
     ASSERT_TRUE(WaitForLog(log, "(audio context suspended, rests 2, wakes 1)", 20000));
+    CProbeWindow::RunEventsThroughout(2500);
     pauseAndPlay();  // while it rests
     playTone("rests 2, wakes 2)");
     EXPECT_TRUE(WaitForLog(log, "(audio context suspended, rests 3, wakes 2)", 20000));
@@ -504,7 +509,8 @@ TEST_F(FlashControl, SocketAnswersReachTheMovieBetweenItsFrames) {
     const Case cases[] = {{"the first", 1, false, 1000},
                           {"pipelined", 200, false, 1},
                           {"one after the other", 100, true, 2},
-                          {"a steady stream", 1500, true, 1000}};
+                          // 1 500 answers come in about 3 s; one a display frame would take 25 s.
+                          {"a steady stream", 1500, true, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window.calls.clear();
@@ -668,7 +674,12 @@ TEST_F(MovieReach, TheMovieReachesTheOperatorAndServersWhosePolicyGrantsIt) {
     ASSERT_GT(silent.port, 0);
     const uint32_t asked = kolib::GetTickMs();
     EXPECT_EQ(LoadFromMovie("http://127.0.0.2:" + std::to_string(silent.port) + "/data.txt"), "http-error");
-    EXPECT_GE(kolib::GetTickMs() - asked, platform::flash::CReachGate::kPolicyTimeLimitSeconds * 1000 - 500);
+    // Refused once the policy's time is over: not before, and not much after (a second and a half covers
+    // the movie's round trip on a loaded machine).
+    const uint32_t waited = kolib::GetTickMs() - asked;
+    std::printf("a server without a policy refused after %u ms\n", waited);
+    EXPECT_GE(waited, platform::flash::CReachGate::kPolicyTimeLimitSeconds * 1000 - 500);
+    EXPECT_LE(waited, platform::flash::CReachGate::kPolicyTimeLimitSeconds * 1000 + 1500);
     // Redirects are judged at every hop.
     EXPECT_EQ(LoadFromMovie(cdn.Url("jump-closed")), "http-error");
     EXPECT_EQ(LoadFromMovie(cdn.Url("jump-open")), "http:open data");

@@ -25,6 +25,8 @@ if [ "${1:-}" != "--inside" ]; then
     unset DISPLAY WAYLAND_DISPLAY GDK_BACKEND
 
     deploy_demo "$launcher_bin" "$tool_bin" "$movie" "$demo/game/resources"
+    # The launcher picture's colour below the page, for the inside part to find on the screen.
+    convert "$demo/config/config/main1.png" -format "%[hex:u.p{300,420}]" info: | cut -c1-6 >"$work/picture-300-420"
     # A second operator whose front end is the Flash launcher.
     flash_pkg="$work/flash-package"
     mkdir -p "$flash_pkg/config" "$work/flash-bin"
@@ -144,7 +146,16 @@ for _ in $(seq 40); do
     sleep 0.5
 done
 check "the page shows inside the launcher" test "$(pixel "$shots/01-launcher.png" 300 300)" = "F4EFE2"
-check "the picture shows around it" test "$(pixel "$shots/01-launcher.png" 300 420)" != "F4EFE2"
+# Below the page: the launcher picture itself (the compositor may round a channel by a step or two).
+near() {  # near RRGGBB RRGGBB: each channel within 6
+    local i d
+    for i in 0 2 4; do
+        d=$((16#${1:i:2} - 16#${2:i:2}))
+        [ "${d#-}" -le 6 ] || return 1
+    done
+}
+picture="$(cat "$work/picture-300-420")"
+check "the picture shows around it (#$picture)" near "$(pixel "$shots/01-launcher.png" 300 420)" "$picture"
 # Drag by the picture's top strip (no control there): the compositor moves the window.
 pointer move $((lx + 300)) $((ly + 20)) down sleep 0.2 by 20 10 sleep 0.1 by 60 40 sleep 0.1 by 20 10 sleep 0.3 up
 sleep 0.5
@@ -185,6 +196,21 @@ pointer move $((px + 700)) $((py + 600)) sleep 0.2 right
 check "a right click is reported from the primary monitor's corner" \
     wait_log "movie command 5 | right button down at 700,600" 10
 
+# Only a running movie answers the pointer (a report such as a right click reaches even a paused one, and
+# mutter's picture of a window that was minimised may be its old one): the demo's "Title" button (stage
+# 16,200, 176x34) asks the client for a new title from the movie's click handler.
+# The click goes in through the X server: kwin's own pointer does not reach a window it has just brought
+# back from the minimised state until the X pointer moves.
+retitled() {
+    local before
+    before="$(grep -c "movie command 6" "$log" || true)"
+    xdotool mousemove $((px + 166)) $((py + 377)) sleep 0.3 click 1
+    wait_log_count "movie command 6" $((before + 1)) 10 && return 0
+    say "no title asked for; the movie's last calls: $(grep "movie command" "$log" | tail -3 | tr '\n' ' ')"
+    return 1
+}
+check "the movie answers its Title button" retitled
+
 # --- the boss key with no tray: the window is minimised, and comes back ------------------------------------
 pointer move $((px + pw - 106 + 10)) $((py + 4 + 10)) sleep 0.2 down up
 check "the boss key minimises when no tray shows an icon" wait_log "no tray shows the icon; minimising" 10
@@ -198,6 +224,7 @@ check "the game window comes back" bash -c "! xprop -id $win WM_STATE _NET_WM_ST
 check "the minimised game's page was hidden: the movie waited" wait_log "page hidden: the movie waits" 10
 check "and shown again when the window came back" wait_log "page shown again" 10
 check "the game is drawn again" game_drawn 04-back.png
+check "the movie runs again: its Title button answers a click" retitled
 check "no toolkit criticals or warnings" bash -c "! grep -E 'Gtk-CRITICAL|Gtk-WARNING|Gdk-CRITICAL' '$log.out'"
 
 kill "$client_pid" 2>/dev/null || true

@@ -5,7 +5,8 @@ makes a source node for each, and mixes the next one when one ends.
 
 While the output rests the context is suspended, and the engine frees a context's source nodes only while
 it renders: every node made on the suspended context stays for good. So the test counts the engine's
-source nodes made while the context was suspended (none may be), and checks that the mixer goes on at
+source nodes made while the context was suspended (none may be) and those started while connected to
+nothing (none may be: their sound is lost), and checks that the mixer goes on at
 its pace while the output rests, that a buffer holding sound wakes the output and plays on the engine's
 context, and that the output rests again after it.
 
@@ -39,8 +40,26 @@ BaseAudioContext.prototype.createBufferSource = function () {
     }
     return node;
 };
+// A source node started while connected to nothing plays into nothing: its sound is lost.
+const realConnect = AudioNode.prototype.connect;
+const realDisconnect = AudioNode.prototype.disconnect;
+const connected = new WeakSet();
+window.startedUnconnected = 0;
+AudioNode.prototype.connect = function (...args) {
+    connected.add(this);
+    return realConnect.apply(this, args);
+};
+AudioNode.prototype.disconnect = function (...args) {
+    if (args.length === 0) {
+        connected.delete(this);
+    }
+    return realDisconnect.apply(this, args);
+};
 AudioBufferSourceNode.prototype.start = function (...args) {
     unstarted.delete(this);
+    if (!connected.has(this)) {
+        window.startedUnconnected++;
+    }
     return realStart.apply(this, args);
 };
 """
@@ -75,7 +94,8 @@ const mix = () => {
     };
 };
 const mark = (name) => log.phases.push({name, real: realState.call(ctx), made: {...window.made},
-                                        unstarted: window.unstarted(), ended: log.ended});
+                                        unstarted: window.unstarted(), ended: log.ended,
+                                        unconnected: window.startedUnconnected});
 window.onclick = () => {
     window.onclick = null;
     ctx.resume().then(() => {
@@ -147,6 +167,9 @@ def main():
           % phases["rested-again"]["unstarted"])
     check(phases["tone-end"]["made"]["running"] > phases["rested"]["made"]["running"],
           "the tone did not play on the engine's context")
+    check(phases["rested-again"]["unconnected"] == 0,
+          "%d of the engine's source nodes were started connected to nothing (the first sound after a rest "
+          "went nowhere)" % phases["rested-again"]["unconnected"])
     # ~10.8 buffers a second: the mixer goes on at its pace while the output rests.
     for start, end in (("start", "rested"), ("tone-end", "rested-again")):
         ended = phases[end]["ended"] - phases[start]["ended"]

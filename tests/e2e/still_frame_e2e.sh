@@ -65,12 +65,24 @@ else
 fi
 check "the game is drawn" drawn_right 01-shown.png
 
-# pause_and_resume NAME PUT-AWAY BRING-BACK WAIT-GONE
+# Where a window went that is not shown: withdrawn to the tray (unmapped, in no iconic state, the client's
+# item registered with the watcher), or minimised (iconic).
+in_tray() {
+    local id
+    id="$(any_game_window)"
+    [ -n "$id" ] && xwininfo -id "$id" | grep -q "Map State: IsUnMapped" &&
+        ! xprop -id "$id" WM_STATE _NET_WM_STATE | grep -q "Iconic\|_NET_WM_STATE_HIDDEN" &&
+        grep -q "^registered org\.kde\.StatusNotifierItem-$client_pid-" "$watcher_log"
+}
+minimised() { xprop -id "$(any_game_window)" WM_STATE 2>/dev/null | grep -q Iconic; }
+
+# pause_and_resume NAME PUT-AWAY BRING-BACK WAIT-GONE WHERE-IT-WENT
 pause_and_resume() {
-    local name="$1" away="$2" back="$3" gone="$4" before during after hidden_count
+    local name="$1" away="$2" back="$3" gone="$4" where="$5" before during after hidden_count
     hidden_count="$(grep -c "page hidden" "$log" || true)"
     eval "$away"
     check "$name: the window goes" "$gone"
+    check "$name: where the window went ($where)" "$where"
     check "$name: the page is hidden and the movie waits" \
         wait_log_count "page hidden: the movie waits" $((hidden_count + 1)) 10
     sleep 0.5
@@ -89,12 +101,12 @@ pause_and_resume() {
     check "$name: its connection stayed open" connection_kept
 }
 pause_and_resume "minimised" 'xdotool windowminimize "$(game_window)"' \
-    'xdotool windowactivate "$(any_game_window)" 2>/dev/null || xdotool windowmap "$(any_game_window)"' wait_hidden
+    'xdotool windowactivate "$(any_game_window)" 2>/dev/null || xdotool windowmap "$(any_game_window)"' wait_hidden \
+    minimised
 check "drawn again after the minimise" drawn_right 02-after-minimise.png
 # The boss key: 106 pixels left of the maximised window's right edge, 4 below its top.
 pause_and_resume "hidden to the tray" 'xdotool mousemove 1185 15 sleep 0.2 click 1 mousemove 640 1000' \
-    '"${watcher_py[@]}" activate >/dev/null' wait_hidden
-check "hidden in the tray, not minimised" grep -q "tray: status notifier item" "$log"
+    '"${watcher_py[@]}" activate >/dev/null' wait_hidden in_tray
 check "drawn again after the tray" drawn_right 03-after-tray.png
 check "frames drawn and repeats dropped are logged" grep -q "page shown again (frames drawn [0-9]*, repeats dropped [1-9]" "$log"
 

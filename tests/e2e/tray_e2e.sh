@@ -118,6 +118,14 @@ game_ready() {
 }
 boss_key() { xdotool mousemove $((1280 - 54 + 11)) $((30 + 4 + 11)) sleep 0.2 click 1; }
 quiet_stderr() { ! grep -E "Gtk-CRITICAL|Gtk-WARNING|GLib-GIO-CRITICAL|GLib-CRITICAL" "$log.out"; }
+# The bus name of the client's item, as it registered with the watcher.
+item_name() { sed -n "s/^registered \(org\.kde\.StatusNotifierItem-$client_pid-[0-9]*\) .*/\1/p" "$watcher_log" | tail -1; }
+# Whether a bus name has an owner: the item is there for a host as long as its name is.
+on_bus() {
+    [ -n "$1" ] && [ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null)" = "(true,)" ]
+}
+gone_from_bus() { for _ in $(seq 50); do on_bus "$1" || return 0; sleep 0.1; done; return 1; }
 
 # --- 1. a tray host through the watcher -------------------------------------------------------------------
 start_watcher
@@ -208,7 +216,8 @@ xdotool key Home
 check "no tray: Home brings it back" wait_shown
 check "no tray: back maximised, as it went" maximised
 boss_key
-wait_hidden || true
+check "no tray: the boss key hides the window again" wait_hidden
+check "no tray: minimised again" minimised
 xdotool windowactivate "$(any_game_window)" 2>/dev/null || true
 check "no tray: the window list brings it back" wait_shown
 # The game (its dark stage) is drawn again, not an empty window.
@@ -229,13 +238,16 @@ start_watcher
 launcher_windows() { xdotool search --onlyvisible --name '^E2E Tray$' 2>/dev/null | wc -l; }
 start_client launcher "$work/autorun.log" /autorun
 check "hidden start: the item registered" wait_log "item registered with the status notifier watcher" 15
+item="$(item_name)"
+check "hidden start: the item is on the bus" on_bus "$item"
 sleep 4
 check "hidden start: the launcher stays in the tray" test "$(launcher_windows)" = 0
 check "hidden start: no fallback" test "$(grep -c "no tray shows the icon" "$log")" = 0
 "${watcher_py[@]}" activate || true
 for _ in $(seq 50); do [ "$(launcher_windows)" -ge 1 ] && break; sleep 0.1; done
 check "hidden start: Activate shows the launcher" test "$(launcher_windows)" -ge 1
-check "hidden start: the icon goes" wait_log "tray icon removed" 5
+check "hidden start: the icon goes (its name leaves the bus)" gone_from_bus "$item"
+check "hidden start: the client still runs" kill -0 "$client_pid"
 sleep 0.7
 shot 07-launcher-from-tray.png
 check "no toolkit complaint on stderr (launcher)" quiet_stderr

@@ -156,8 +156,10 @@ page_run() {
     before="$(reports)"
     run "$2" "$work/$1-launcher/Launcher"
     for _ in $(seq 600); do [ "$(reports)" -gt "$before" ] && break; sleep 0.1; done
-    page_said="$(grep "GET /report" "$work/access.log" | tail -1 | sed 's/.*GET \(\/report[^ ]*\).*/\1/')"
-    say "$2: the page said $page_said"
+    # Only a report of this run counts: after a time-out there is none, not the one of the run before.
+    page_said="$(grep "GET /report" "$work/access.log" 2>/dev/null | tail -n +$((before + 1)) | head -1 |
+        sed 's/.*GET \(\/report[^ ]*\).*/\1/')"
+    say "$2: the page said ${page_said:-nothing}"
     # The engine stores cache entries in the background: wait until the script is in the disk cache.
     for _ in $(seq 100); do script_cached "$1" && break; sleep 0.1; done
     # Close at once (what the page wrote must not be lost): the close button, then OK in the question.

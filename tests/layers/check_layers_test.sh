@@ -93,6 +93,19 @@ make_tree
 printf '#include "skin/ui/SkinButton.h"\n' >> "$work/tree/tools/Tool.cpp"
 expect "the tool includes a window folder" 1 'tools/Tool.cpp:3: tools/ may not include "skin/ui/SkinButton.h"'
 
+# Quoted names are found beside the including file before the include path, as the compiler finds them.
+make_tree
+mkdir -p "$work/tree/src/embed/ui"
+printf '#include "base/Log.h"\n' > "$work/tree/src/embed/ui/FlashView.h"
+printf '#include "ui/FlashView.h"\n' > "$work/tree/src/embed/Bridge.h"
+printf '#include "../windows/ui/GameMovieBridge.h"\n' >> "$work/tree/src/config/Settings.h"
+printf '#include "base/Log.h"\n' > "$work/tree/src/windows/ui/GameMovieBridge.h"
+printf '#include "../src/skin/ui/SkinButton.h"\n' >> "$work/tree/tools/Tool.cpp"
+expect "a window header named from beside the file" 1 \
+    'src/embed/Bridge.h:1: embed/ may not include "ui/FlashView.h", that is src/embed/ui/FlashView.h, (embed/ui/ is not below it)' \
+    'src/config/Settings.h:2: config/ may not include "../windows/ui/GameMovieBridge.h", that is src/windows/ui/GameMovieBridge.h, (windows/ui/ is not below it)' \
+    'tools/Tool.cpp:3: tools/ may not include "../src/skin/ui/SkinButton.h", that is src/skin/ui/SkinButton.h, (skin/ui/ is not below it)'
+
 make_tree
 mkdir -p "$work/tree/src/extra"
 printf '#include "base/Log.h"\n' > "$work/tree/src/extra/New.h"

@@ -45,6 +45,12 @@ cc random.c -o random
 printf '#include <iostream>\n#include <string>\nint main(int n, char**) { std::cout << std::to_string(n) << std::endl; }\n' > stream.cpp
 c++ stream.cpp -o stream
 sed 's/^version GLIBCXX .*/version GLIBCXX 3.4.10/' "$repo/scripts/portable.txt" > old-libstdc++.txt
+# OpenSSL: a digest every 3.0 has (OPENSSL_3.0.0), and OPENSSL_strcasecmp, which came with 3.0.3.
+printf '#include <openssl/evp.h>\nint main(void) { return EVP_sha256() == 0; }\n' > digest.c
+cc digest.c -o digest -lcrypto
+printf '#include <openssl/crypto.h>\nint main(int n, char** v) { return OPENSSL_strcasecmp(v[0], n ? "a" : "b"); }\n' \
+    > casecmp.c
+cc casecmp.c -o casecmp -lcrypto
 
 expect "libc only" 0 plain -- "plain: portable (GLIBC_"
 expect "library outside the table" 1 plain deflate -- \
@@ -53,6 +59,9 @@ expect "glibc too new" 1 random -- "random: asks for GLIBC_2.36 (symbol arc4rand
 expect "libstdc++ within the table" 0 stream -- "stream: portable (" "GLIBCXX_3.4.2"
 expect "libstdc++ too new for a smaller limit" 1 --table old-libstdc++.txt stream -- \
     "stream: asks for GLIBCXX_3.4.2" "the limit is GLIBCXX_3.4.10"
+expect "OpenSSL within the table" 0 digest -- "digest: portable (" "OPENSSL_3.0.0"
+expect "OpenSSL too new" 1 casecmp -- \
+    "casecmp: asks for OPENSSL_3.0.3 (symbol OPENSSL_strcasecmp); the limit is OPENSSL_3.0.2"
 expect "missing program" 2 no-such-program -- "no-such-program: cannot be read"
 
 if [ "$failures" -ne 0 ]; then

@@ -344,6 +344,7 @@ TEST(SelfUpdater, InstallsOnlyWhatThePublisherSignedAsNewer) {
     EXPECT_EQ(RunProgram({program}).exitCode, 0);
     EXPECT_EQ(ReadFile(folder + "/" + app::kUpdateBackupName), oldBuild);
     EXPECT_FALSE(kolib::file::FileExists(folder + "/123456Launcher_new"));
+    EXPECT_FALSE(kolib::file::FileExists(folder + "/" + app::kUpdateNoteName));  // nothing went wrong
 }
 
 // The reason the updater logs names what was wrong with the build.
@@ -395,16 +396,16 @@ TEST(UpdateScript, OnlyTheWaitingAndSwappingRunAtIdlePriority) {
     const std::string text = app::UpdateScriptText(program, downloaded, 0);
 
     // Every step but the start of the new build is niced; the start is not.
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
+    for (const std::string step : {"sleep ", "mv -f ", "chmod "}) {
+        size_t count = 0;
+        for (size_t at = text.find(step); at != std::string::npos; at = text.find(step, at + 1), ++count) {
+            EXPECT_EQ(text.compare(at - 11, 11, "nice -n 19 "), 0) << text.substr(at - 11, 40);
+        }
+        EXPECT_GT(count, 0u) << step;
     }
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "#!/bin/sh");
-    for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].rfind("nice -n 19 ", 0), 0u) << lines[i];
-    }
-    EXPECT_EQ(lines.back().rfind("exec ", 0), 0u);
+    const size_t exec = text.find("\nexec ");
+    ASSERT_NE(exec, std::string::npos);
+    EXPECT_EQ(text.find('\n', exec + 1), text.size() - 1);  // the start is the last line
 
     // Started as the updater starts it, the new build runs at this process's priority, not at 19.
     const std::string script = dir / "update.sh";
@@ -418,4 +419,71 @@ TEST(UpdateScript, OnlyTheWaitingAndSwappingRunAtIdlePriority) {
     ASSERT_EQ(errno, 0);
     EXPECT_EQ(ReadFile(dir / "niceness"), std::to_string(own) + "\n");
     EXPECT_EQ(ReadFile(dir / app::kUpdateBackupName), "#!/bin/sh\necho old build\n");
+}
+
+// The swap script run for real when the new build cannot take the program's place: the running build is
+// put back under its own name and started, and the next start logs the script's note and removes it.
+// A tool that fails is one of the test's own found first on the PATH, as the script finds its tools.
+TEST(UpdateScript, AFailedSwapLeavesTheRunningBuildInPlace) {
+    struct Case {
+        const char* name;
+        const char* failingTool;  // "" for none
+        const char* refuses;      // its arguments it fails on, as a sh pattern
+        bool downloaded;
+        const char* toolSays;  // the start of the tool's message in the note
+    };
+    const Case cases[] = {
+        {"the download is missing", "", "", false, "mv: "},
+        {"the move of the download fails", "mv", "*42Launcher_new*", true, "mv: cannot move"},
+        {"the run bit cannot be set", "chmod", "*", true, "chmod: changing permissions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const std::string program = dir / "Launcher";
+        const std::string downloaded = dir / "42Launcher_new";
+        const std::string oldBuild = "#!/bin/sh\necho old > '" + (dir / "started") + "'\n";
+        WriteFile(program, oldBuild);
+        ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+        if (c.downloaded) {
+            WriteFile(downloaded, "#!/bin/sh\necho new > '" + (dir / "started") + "'\n");
+        }
+        // The failing tool refuses what the case names and does everything else.
+        ASSERT_EQ(mkdir((dir / "tools").c_str(), 0755), 0);
+        if (*c.failingTool != '\0') {
+            const std::string tool = dir / "tools/" + c.failingTool;
+            WriteFile(tool, std::string("#!/bin/sh\ncase \"$*\" in ") + c.refuses + ")\n    echo \"" +
+                                c.toolSays +
+                                " $*: Input/output error\" >&2\n    exit 1 ;;\nesac\nexec /bin/" +
+                                c.failingTool + " \"$@\"\n");
+            ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
+        }
+        const std::string script = dir / app::kUpdateScriptName;
+        WriteFile(script, app::UpdateScriptText(program, downloaded, 0));
+
+        const char* path = getenv("PATH");
+        ASSERT_EQ(RunProgram({"/bin/sh", script},
+                             {{"PATH", (dir / "tools") + ":" + (path ? path : "/usr/bin:/bin")}})
+                      .exitCode,
+                  0);
+        EXPECT_EQ(ReadFile(program), oldBuild);
+        EXPECT_EQ(ReadFile(dir / "started"), "old\n");  // the player's program was started
+        EXPECT_FALSE(kolib::file::FileExists(dir / app::kUpdateBackupName));
+        const std::string note = ReadFile(dir / app::kUpdateNoteName);
+        EXPECT_THAT(note, testing::HasSubstr(downloaded + " could not take the place of " + program +
+                                             "; the running build is put back"));
+        EXPECT_THAT(note, testing::HasSubstr(c.toolSays));  // the tool's own reason
+
+        testing_support::CScopedLogCapture log;
+        app::RemoveUpdateLeftovers(dir.Path());
+        EXPECT_EQ(log.CountContaining("start-up: the last update did not complete: " + downloaded +
+                                      " could not take the place of"),
+                  1u);
+        EXPECT_EQ(
+            log.CountContaining(std::string("start-up: the last update did not complete: ") + c.toolSays),
+            1u);
+        EXPECT_FALSE(kolib::file::FileExists(dir / app::kUpdateNoteName));
+        EXPECT_FALSE(kolib::file::FileExists(script));
+        EXPECT_EQ(ReadFile(program), oldBuild);
+    }
 }
