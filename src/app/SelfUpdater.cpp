@@ -13,11 +13,31 @@
 #include "base/Log.h"
 #include "base/Tick.h"
 #include "base/file/FileHelpers.h"
+#include "base/file/PrivateFile.h"
 #include "base/file/WritableDirectory.h"
 #include "base/stream/FileStream.h"
 #include "platform/sys/Process.h"
 
 namespace app {
+
+namespace {
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t put = write(fd, bytes, length);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        bytes += put;
+        length -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
 
 SelfUpdaterActions DefaultSelfUpdaterActions() {
     SelfUpdaterActions actions;
@@ -82,6 +102,16 @@ void SelfUpdater::OnVersionText(bool ok, const uint8_t* body, size_t length) {
                         remote.major, remote.minor, local.major, local.minor, m_programFolder.c_str());
         return;
     }
+    // The build and the script lie in that folder until the swap, after this process has ended: nobody
+    // else may be able to exchange them there. (A test's own probe stands in for both checks.)
+    int statError = 0;
+    if (!m_actions.probeFolder && kolib::file::OthersMayWriteFolder(m_programFolder, statError)) {
+        kolib::LogError(statError,
+                        "update: server has %d.%d, this is %d.%d, but other users may write the program's "
+                        "folder %s: not updating",
+                        remote.major, remote.minor, local.major, local.minor, m_programFolder.c_str());
+        return;
+    }
     kolib::Log(kolib::kLogInfo, "update: server has %d.%d, this is %d.%d: downloading", remote.major,
                remote.minor, local.major, local.minor);
     m_requests.SubmitRequest(kRequestNewExecutable,
@@ -94,18 +124,21 @@ void SelfUpdater::Install(bool ok, const uint8_t* body, size_t length) {
         return;
     }
     const std::string downloaded = UpdateDownloadPath(m_programFolder, m_actions.tick(), m_settings.exeUrl);
-    {
-        kolib::stream::CFileStream file(downloaded, kolib::stream::kFileModeCreate);
-        if (!file.IsOpen() ||
-            file.Write(body, static_cast<int64_t>(length)) != static_cast<int64_t>(length)) {
-            kolib::LogError(errno, "update: cannot write %s", downloaded.c_str());
+    // Made afresh (never through a link planted at its name) and checked through the open file, so the
+    // bytes checked are the bytes written.
+    const int fd = kolib::file::CreateFreshFile(downloaded, 0700);
+    if (fd < 0 || !WriteAll(fd, body, length)) {
+        kolib::LogError(errno, "update: cannot write %s", downloaded.c_str());
+        if (fd >= 0) {
+            close(fd);
             unlink(downloaded.c_str());
-            return;
         }
+        return;
     }
     // Only what the publisher signed is ever run, and only when its own package says it is newer.
     const UpdateBuildVerdict verdict =
-        CheckUpdateBuild(downloaded, m_settings.publicKeyPem, m_settings.version);
+        CheckUpdateBuild("/proc/self/fd/" + std::to_string(fd), m_settings.publicKeyPem, m_settings.version);
+    close(fd);
     if (!verdict.accepted) {
         kolib::Log(kolib::kLogWarning, "update: %s refused, the running build stays: %s", downloaded.c_str(),
                    verdict.reason.c_str());
@@ -113,15 +146,17 @@ void SelfUpdater::Install(bool ok, const uint8_t* body, size_t length) {
         return;
     }
     const std::string script = m_programFolder + kUpdateScriptName;
-    {
-        kolib::stream::CFileStream file(script, kolib::stream::kFileModeCreate);
-        const std::string text =
-            UpdateScriptText(m_settings.programPath, downloaded, m_actions.scriptDelaySeconds);
-        if (!file.IsOpen() ||
-            file.Write(text.data(), static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size())) {
-            kolib::LogError(errno, "update: cannot write %s; %s stays", script.c_str(), downloaded.c_str());
-            return;
-        }
+    const std::string text =
+        UpdateScriptText(m_settings.programPath, downloaded, m_actions.scriptDelaySeconds);
+    const int scriptFd = kolib::file::CreateFreshFile(script, 0600);
+    const bool written =
+        scriptFd >= 0 && WriteAll(scriptFd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (scriptFd >= 0) {
+        close(scriptFd);
+    }
+    if (!written) {
+        kolib::LogError(errno, "update: cannot write %s; %s stays", script.c_str(), downloaded.c_str());
+        return;
     }
     if (!m_actions.spawnScript({"/bin/sh", script})) {
         kolib::LogError(errno, "update: cannot start %s", script.c_str());

@@ -32,7 +32,8 @@ struct SelfUpdaterActions {
     // waiting and copying, so the build it starts runs at the priority the player gave the game.
     std::function<bool(const std::vector<std::string>&)> spawnScript;
     std::function<void(int)> exitNow;  // ends the process at once
-    // 0 when a file can be created in the folder, else the errno; unset: kolib::file::ProbeWritableDirectory.
+    // 0 when a file can be created in the folder, else the errno; unset: kolib::file::ProbeWritableDirectory,
+    // and then a folder that other users may write is refused too.
     std::function<int(const std::string&)> probeFolder;
     int scriptDelaySeconds = 5;  // how long the swap script waits for this process to end
 };

@@ -11,6 +11,7 @@ target_sources(launcher_core PRIVATE
     base/file/BeneathDirectory.cpp
     base/file/FileHelpers.cpp
     base/file/WritableDirectory.cpp
+    base/file/PrivateFile.cpp
     base/file/ZipArchive.cpp
     base/xml/XmlDocument.cpp
     base/Tick.cpp

@@ -20,6 +20,7 @@
 #include "app/UpdateSignature.h"
 #include "app/UpdateVersion.h"
 #include "base/file/FileHelpers.h"
+#include "base/file/PrivateFile.h"
 #include "support/ScopedLogCapture.h"
 #include "support/TestSupport.h"
 
@@ -256,6 +257,64 @@ TEST(SelfUpdater, AProgramFolderThatCannotBeWrittenIsNeverUpdated) {
         EXPECT_EQ(logged, !c.downloads);
     }
     EXPECT_EQ(probed, std::vector<std::string>{"/opt/game/"});
+}
+
+// A folder that other users may write (another owner, or group or world write) is never updated: they
+// could exchange the build or the script there between the check and the swap.
+TEST(SelfUpdater, AFolderOtherUsersMayWriteIsNeverUpdated) {
+    struct stat info {};
+    info.st_uid = 1000;
+    info.st_mode = S_IFDIR | 0755;
+    EXPECT_FALSE(kolib::file::OthersMayWriteFolder(info, 1000));
+    info.st_mode = S_IFDIR | 0775;
+    EXPECT_TRUE(kolib::file::OthersMayWriteFolder(info, 1000));
+    info.st_mode = S_IFDIR | 01777;  // sticky: others still plant files at the names the update uses
+    EXPECT_TRUE(kolib::file::OthersMayWriteFolder(info, 1000));
+    info.st_mode = S_IFDIR | 0755;
+    EXPECT_TRUE(kolib::file::OthersMayWriteFolder(info, 1001));
+    info.st_uid = 0;  // root's folders are trusted as the system's own
+    EXPECT_FALSE(kolib::file::OthersMayWriteFolder(info, 1001));
+
+    CTempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    CRecordingSubmitter submitter;
+    Recorded recorded;
+    app::SelfUpdaterSettings settings;
+    settings.server = "upd.example";
+    settings.versionUrl = "/version.txt";
+    settings.exeUrl = "/Launcher_new";
+    settings.version = "1.0";
+    settings.programPath = dir / "Launcher";
+    std::string privateKey;
+    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));
+    app::SelfUpdaterActions actions = RecordingActions(recorded);
+    actions.probeFolder = nullptr;  // the real checks
+    app::SelfUpdater updater(settings, submitter, actions);
+    testing_support::CScopedLogCapture log;
+    const std::string newer = "9.0";
+    updater.OnUpdateAnswer(app::kRequestVersionText, true, reinterpret_cast<const uint8_t*>(newer.data()),
+                           newer.size());
+    EXPECT_TRUE(submitter.requests.empty());
+    const auto lines = log.Texts();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("other users may write") != std::string::npos;
+    }));
+}
+
+// A fresh file is made where a link was planted, and the link's target stays untouched.
+TEST(SelfUpdater, UpdateFilesAreMadeAfreshNeverThroughALink) {
+    CTempDir dir;
+    WriteFile(dir / "victim", "precious");
+    ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "planted").c_str()), 0);
+    const int fd = kolib::file::CreateFreshFile(dir / "planted", 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "new", 3), 3);
+    close(fd);
+    EXPECT_EQ(ReadFile(dir / "victim"), "precious");
+    EXPECT_EQ(ReadFile(dir / "planted"), "new");
+    struct stat info {};
+    ASSERT_EQ(lstat((dir / "planted").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
 // The install step end to end, in a folder whose path holds a space, quotes and a dollar sign: only a
