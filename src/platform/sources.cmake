@@ -18,6 +18,7 @@ target_sources(launcher_core PRIVATE
     platform/flash/WebOrigin.cpp
     platform/flash/AddressRange.cpp
     platform/flash/CrossDomainPolicy.cpp
+    platform/flash/BadPorts.cpp
     platform/flash/SocketPolicyCheck.cpp
     platform/flash/MovieReach.cpp
     platform/flash/RenderingChoice.cpp

@@ -12,7 +12,11 @@ AddressRange ClassifyIpv4(const uint8_t* a) {
     if (a[0] == 127 || a[0] == 0) {
         return AddressRange::kLoopback;
     }
-    if (a[0] == 10 || (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168)) {
+    // The private ranges, the carrier-grade shared range 100.64/10, the benchmarking range 198.18/15 and
+    // the protocol assignments 192.0.0/24: none of them is a server on the internet.
+    if (a[0] == 10 || (a[0] == 172 && (a[1] & 0xF0) == 16) || (a[0] == 192 && a[1] == 168) ||
+        (a[0] == 100 && (a[1] & 0xC0) == 64) || (a[0] == 198 && (a[1] & 0xFE) == 18) ||
+        (a[0] == 192 && a[1] == 0 && a[2] == 0)) {
         return AddressRange::kPrivate;
     }
     if (a[0] == 169 && a[1] == 254) {
@@ -28,6 +32,15 @@ AddressRange ClassifyIpv6(const uint8_t* a) {
     }
     if (zeroTen && a[10] == 0 && a[11] == 0 && a[12] == 0 && a[13] == 0 && a[14] == 0 && a[15] <= 1) {
         return AddressRange::kLoopback;  // ::1 and ::
+    }
+    // IPv4 addresses carried inside IPv6 ones reach the IPv4 host: ::a.b.c.d (the old compatible form),
+    // NAT64's 64:ff9b::a.b.c.d and 6to4's 2002:aabb:ccdd::.
+    static const uint8_t kNat64[12] = {0x00, 0x64, 0xFF, 0x9B, 0, 0, 0, 0, 0, 0, 0, 0};
+    if ((zeroTen && a[10] == 0 && a[11] == 0) || std::equal(kNat64, kNat64 + 12, a)) {
+        return ClassifyIpv4(a + 12);
+    }
+    if (a[0] == 0x20 && a[1] == 0x02) {
+        return ClassifyIpv4(a + 2);
     }
     if ((a[0] & 0xFE) == 0xFC || (a[0] == 0xFE && (a[1] & 0xC0) == 0xC0)) {
         return AddressRange::kPrivate;

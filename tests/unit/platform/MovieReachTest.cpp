@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/flash/AddressRange.h"
+#include "platform/flash/BadPorts.h"
 #include "platform/flash/CrossDomainPolicy.h"
 #include "platform/flash/WebOrigin.h"
 
@@ -95,7 +96,22 @@ TEST(AddressRange, SortsAddressesIntoTheRangesThatAreRefused) {
         {"8.8.8.8", AddressRange::kPublic},
         {"11.0.0.1", AddressRange::kPublic},
         {"2001:db8::1", AddressRange::kPublic},
-        {"::2", AddressRange::kPublic},
+        {"::2", AddressRange::kLoopback},  // ::0.0.0.2, in the "this host" range
+        {"100.64.0.1", AddressRange::kPrivate},
+        {"100.127.255.255", AddressRange::kPrivate},
+        {"100.128.0.0", AddressRange::kPublic},
+        {"198.18.0.1", AddressRange::kPrivate},
+        {"198.19.255.255", AddressRange::kPrivate},
+        {"198.20.0.0", AddressRange::kPublic},
+        {"192.0.0.8", AddressRange::kPrivate},
+        {"192.0.1.1", AddressRange::kPublic},
+        {"::192.168.0.1", AddressRange::kPrivate},
+        {"64:ff9b::127.0.0.1", AddressRange::kLoopback},
+        {"64:ff9b::10.1.2.3", AddressRange::kPrivate},
+        {"64:ff9b::8.8.8.8", AddressRange::kPublic},
+        {"2002:c0a8:0101::1", AddressRange::kPrivate},  // 6to4 of 192.168.1.1
+        {"2002:7f00:0001::", AddressRange::kLoopback},
+        {"2002:0808:0808::1", AddressRange::kPublic},
         {"fb00::1", AddressRange::kPublic},
         {"localhost", std::nullopt},
         {"127.1", std::nullopt},
@@ -289,3 +305,13 @@ TEST(MovieReach, InnerRangesOpenOnlyWhereAnOperatorHostLies) {
 }
 
 }  // namespace
+
+// The ports the web refuses stay refused for a movie's HTTP; the usual web ports do not.
+TEST(MovieReach, PortsTheWebRefuses) {
+    for (const int port : {0, 21, 22, 25, 110, 143, 6000, 6667, 6697, 10080}) {
+        EXPECT_TRUE(platform::flash::IsPortTheWebRefuses(port)) << port;
+    }
+    for (const int port : {80, 443, 8080, 8443, 18080, 843, 5000, 10081}) {
+        EXPECT_FALSE(platform::flash::IsPortTheWebRefuses(port)) << port;
+    }
+}

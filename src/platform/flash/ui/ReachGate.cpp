@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "platform/flash/AddressRange.h"
+#include "platform/flash/BadPorts.h"
 
 namespace platform::flash {
 
@@ -189,6 +190,10 @@ void CReachGate::Decide(const WebOrigin& server, Decision done) {
 }
 
 void CReachGate::DecideNow(const WebOrigin& server, Decision done) {
+    if (IsPortTheWebRefuses(server.port)) {
+        done(false, "port " + std::to_string(server.port) + " is one the web refuses");
+        return;
+    }
     if (m_reach.IsOperator(server)) {
         done(true, "");
         return;
