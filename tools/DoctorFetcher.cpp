@@ -72,6 +72,8 @@ std::vector<FetchResult> CDoctorFetcher::GetAll(const std::vector<std::string>& 
         request->url = urls[i];
         request->method = http::kHttpGet;
         request->saveToFile = false;
+        request->maxBodyBytes = m_maxBodyBytes;
+        request->timeLimitMs = m_timeLimitMs;
         request->userData = &slots[i];
         request->callback = &OnAnswer;
         if (!m_client || m_client->AddRequest(std::move(request)) != 0) {

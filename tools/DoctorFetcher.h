@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,9 +26,19 @@ struct FetchResult {
 };
 
 // GETs through the client's own HTTP client (its timeouts, redirect rules and ten transfers at a time),
-// with the answers gathered on the calling thread. Only GET is ever sent.
+// with the answers gathered on the calling thread. Only GET is ever sent. A server that answers with too
+// much or too slowly cannot hold the doctor: every answer is capped at kMaxBodyBytes and every request
+// ends within kTimeLimitMs.
 class CDoctorFetcher {
 public:
+    static constexpr size_t kMaxBodyBytes = 256 * 1024 * 1024;  // the file service's own cap
+    static constexpr long kTimeLimitMs = 120 * 1000;
+    // Other limits for the requests made from now on (tests use small ones).
+    void SetLimits(size_t maxBodyBytes, long timeLimitMs) {
+        m_maxBodyBytes = maxBodyBytes;
+        m_timeLimitMs = timeLimitMs;
+    }
+
     CDoctorFetcher();
     ~CDoctorFetcher();
     CDoctorFetcher(const CDoctorFetcher&) = delete;
@@ -45,6 +56,8 @@ public:
 
 private:
     std::unique_ptr<http::CCurlHttpClient> m_client;
+    size_t m_maxBodyBytes = kMaxBodyBytes;
+    long m_timeLimitMs = kTimeLimitMs;
 };
 
 }  // namespace tools

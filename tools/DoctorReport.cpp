@@ -31,14 +31,37 @@ const char* StatusName(DoctorCheck::Mark mark) {
 
 }  // namespace
 
+std::string TerminalSafe(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string safe;
+    safe.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7f) {
+            safe += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        } else if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {  // a C1 control, U+0080..U+009F
+            safe += std::string("\\u00") + kHex[next >> 4] + kHex[next & 15];
+            ++i;
+        } else {
+            safe += static_cast<char>(byte);
+        }
+    }
+    return safe;
+}
+
 std::string DoctorCheck::Line() const {
+    // Servers' answers and addresses end up in these texts: none may steer the operator's terminal.
+    const std::string safeName = TerminalSafe(name);
+    const std::string safeFound = TerminalSafe(found);
     switch (mark) {
         case Mark::kPassed:
-            return "\u2713 " + name + ": " + found;
+            return "\u2713 " + safeName + ": " + safeFound;
         case Mark::kFailed:
-            return "\u2717 " + name + ": " + found + (fix.empty() ? "" : "; fix: " + fix);
+            return "\u2717 " + safeName + ": " + safeFound +
+                   (fix.empty() ? "" : "; fix: " + TerminalSafe(fix));
         case Mark::kSkipped:
-            return "- " + name + ": not checked, " + found;
+            return "- " + safeName + ": not checked, " + safeFound;
     }
     return {};
 }

@@ -6,6 +6,10 @@
 
 namespace tools {
 
+// `text` with its control characters (C0, DEL and the C1 range) written as \xNN or \u00NN, so that a
+// report printed to a terminal shows what a server sent instead of obeying it.
+std::string TerminalSafe(const std::string& text);
+
 // The first `most` items joined with ", ", and "and N more" for the rest: a found text stays one line.
 std::string JoinSome(const std::vector<std::string>& items, size_t most = 5);
 

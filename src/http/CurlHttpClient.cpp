@@ -321,6 +321,7 @@ bool CCurlHttpClient::SetUpHandle(Slot& slot, CCurlHttpResponse& response) {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
     slot.target = {handle, &response};
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &slot.target);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, request.timeLimitMs);
     if (request.maxBodyBytes != 0) {
         // Refuses at once an answer that announces more; one that does not is cut off as it grows.
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));

@@ -46,6 +46,9 @@ public:
     BodyFileEncoder encodeForFile = nullptr;  // null: the body is stored as it came
     // A body longer than this fails the transfer (not ok) and is not kept; 0 means no limit.
     size_t maxBodyBytes = 0;
+    // The whole transfer's time, redirects included, in milliseconds; 0 means none beyond the client's
+    // stall limit (a body that trickles a byte now and then would go on for ever).
+    long timeLimitMs = 0;
     int requestType = 0;  // the caller's routing code
     std::string tag;
     int values[3] = {0, 0, 0};

@@ -2,12 +2,16 @@
 // passes every check, and each planted fault gives exactly its own failed line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "DoctorFetcher.h"
 #include "support/NginxServer.h"
+#include "support/ScriptedServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -265,3 +269,40 @@ TEST_F(DoctorTest, EachPlantedFaultGivesExactlyItsFailedLine) {
 }
 
 }  // namespace
+
+// A server that trickles or answers too much cannot hold the doctor: each request ends within its time
+// and its size, as a failed check.
+TEST(DoctorFetcher, AnAnswerEndsWithinItsTimeAndSize) {
+    integration::CScriptedServer server;
+    server.Route("/trickle",
+                 [](const integration::RecordedRequest&, integration::CServerConnection& connection) {
+                     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+                     for (int i = 0; i < 600 && !connection.Stopping() && connection.Send("x"); ++i) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                     }
+                     connection.Close();
+                 });
+    server.Route("/huge", [](const integration::RecordedRequest&,
+                             integration::CServerConnection& connection) {
+        connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(3 * 1024 * 1024, 'x'));
+        connection.Close();
+    });
+    server.Route("/fine",
+                 [](const integration::RecordedRequest&, integration::CServerConnection& connection) {
+                     connection.Send(integration::CScriptedServer::Answer(200, "OK", "fine"));
+                 });
+    ASSERT_TRUE(server.Start());
+    tools::CDoctorFetcher fetcher;
+    ASSERT_TRUE(fetcher.Start());
+    fetcher.SetLimits(1024 * 1024, 2000);
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<tools::FetchResult> results =
+        fetcher.GetAll({server.Url("/trickle"), server.Url("/huge"), server.Url("/fine")}, nullptr);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(results[0].ok) << results[0].Describe();
+    EXPECT_FALSE(results[1].ok) << results[1].Describe();
+    EXPECT_LE(results[1].body.size(), 1024u * 1024u);
+    EXPECT_TRUE(results[2].ok) << results[2].Describe();
+    EXPECT_LT(took, std::chrono::seconds(30)) << "the trickle held the doctor";
+    server.Stop();
+}

@@ -1,5 +1,7 @@
 #include "platform/ui/DBusMenu.h"
 
+#include <set>
+
 #include "base/Log.h"
 
 namespace platform::ui {
@@ -181,7 +183,12 @@ void CDBusMenu::OnMethodCall(GDBusConnection* /*bus*/, const gchar* /*sender*/, 
         GVariantBuilder result;
         g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
         gint32 id = 0;
+        // Each entry once, whatever a peer asks: a list of one id repeated a million times gets one answer.
+        std::set<gint32> answered;
         while (g_variant_iter_next(ids, "i", &id)) {
+            if (!answered.insert(id).second) {
+                continue;
+            }
             if (GVariant* properties = self->EntryProperties(id)) {
                 g_variant_builder_add(&result, "(i@a{sv})", id, properties);
             }

@@ -4,4 +4,5 @@ target_sources(core_unit_tests PRIVATE
     tools/ToolSigningTest.cpp
     tools/FolderListingTest.cpp
     tools/JsonWriterTest.cpp
+    tools/DoctorReportTest.cpp
 )

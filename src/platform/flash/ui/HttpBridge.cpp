@@ -15,6 +15,8 @@ namespace platform::flash {
 namespace {
 
 constexpr GUriFlags kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
+// The answer is read in pieces of this size as they arrive.
+constexpr gsize kReadPiece = 256 * 1024;
 
 // Headers that belong to the page's own request to the control, not to the movie's request.
 bool IsPageHeader(const char* name) {
@@ -49,20 +51,6 @@ bool IsWebScheme(GUri* uri) {
            g_uri_get_host(uri) != nullptr && *g_uri_get_host(uri) != '\0';
 }
 
-// The page hands the request body over as a stream; it is kept whole so a redirect can send it again.
-GBytes* ReadAll(GInputStream* stream) {
-    GOutputStream* memory = g_memory_output_stream_new_resizable();
-    GBytes* bytes = nullptr;
-    if (g_output_stream_splice(memory, stream,
-                               GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                        G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                               nullptr, nullptr) >= 0) {
-        bytes = g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(memory));
-    }
-    g_object_unref(memory);
-    return bytes;
-}
-
 }  // namespace
 
 struct CHttpBridge::Exchange {
@@ -79,8 +67,21 @@ struct CHttpBridge::Exchange {
     int redirects = 0;
     SoupMessage* message = nullptr;
     std::string refusal;
+    GInputStream* answer = nullptr;  // the answer's body as it arrives
+    GByteArray* received = g_byte_array_new();
+    guint deadline = 0;  // the whole exchange's time limit
+    bool timedOut = false;
+    size_t maxAnswerBytes = 0;
+    unsigned timeLimitSeconds = 0;
 
     ~Exchange() {
+        if (deadline != 0) {
+            g_source_remove(deadline);
+        }
+        if (answer != nullptr) {
+            g_object_unref(answer);
+        }
+        g_byte_array_unref(received);
         if (message != nullptr) {
             CReachGate::StopWatching(message);
             g_object_unref(message);
@@ -165,11 +166,50 @@ void CHttpBridge::Forward(WebKitURISchemeRequest* request) {
             },
             exchange->headers);
     }
-    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-        exchange->body = ReadAll(body);
-        g_object_unref(body);
-    }
     exchange->uri = parsed;
+    exchange->maxAnswerBytes = m_maxAnswerBytes;
+    exchange->timeLimitSeconds = m_timeLimitSeconds;
+    // The whole exchange, a trickling answer's included, ends within its time.
+    exchange->deadline = g_timeout_add_seconds(
+        m_timeLimitSeconds,
+        +[](gpointer data) -> gboolean {
+            auto* timed = static_cast<Exchange*>(data);
+            timed->deadline = 0;
+            timed->timedOut = true;
+            g_cancellable_cancel(timed->cancel);
+            return G_SOURCE_REMOVE;
+        },
+        exchange);
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (body == nullptr) {
+        Judge(exchange);
+        return;
+    }
+    // The body is read without holding up this thread, and kept whole so a redirect can send it again.
+    GOutputStream* memory = g_memory_output_stream_new_resizable();
+    g_output_stream_splice_async(
+        memory, body,
+        GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+        G_PRIORITY_DEFAULT, exchange->cancel, reinterpret_cast<GAsyncReadyCallback>(OnBodyRead), exchange);
+    g_object_unref(body);
+}
+
+void CHttpBridge::OnBodyRead(void* source, void* result, void* data) {
+    auto* exchange = static_cast<Exchange*>(data);
+    auto* memory = static_cast<GOutputStream*>(source);
+    GError* error = nullptr;
+    const gssize read = g_output_stream_splice_finish(memory, static_cast<GAsyncResult*>(result), &error);
+    if (read < 0 || exchange->ControlGone()) {
+        g_clear_error(&error);
+        if (!exchange->ControlGone()) {
+            Fail(exchange->request, "the request's body could not be read");
+        }
+        g_object_unref(memory);
+        delete exchange;
+        return;
+    }
+    exchange->body = g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(memory));
+    g_object_unref(memory);
     Judge(exchange);
 }
 
@@ -203,43 +243,34 @@ void CHttpBridge::Send(Exchange* exchange) {
     exchange->gate->Watch(message, exchange->cancel, &exchange->refusal);
     kolib::Log(kolib::kLogInfo, "flash: the movie fetches %s %s", exchange->method.c_str(),
                exchange->Address().c_str());
-    soup_session_send_and_read_async(exchange->session, message, G_PRIORITY_DEFAULT, exchange->cancel,
-                                     reinterpret_cast<GAsyncReadyCallback>(OnAnswered), exchange);
+    soup_session_send_async(exchange->session, message, G_PRIORITY_DEFAULT, exchange->cancel,
+                            reinterpret_cast<GAsyncReadyCallback>(OnAnswered), exchange);
 }
 
 void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
     auto* exchange = static_cast<Exchange*>(data);
     GError* error = nullptr;
-    GBytes* body = soup_session_send_and_read_finish(static_cast<SoupSession*>(source),
-                                                     static_cast<GAsyncResult*>(result), &error);
+    GInputStream* answer = soup_session_send_finish(static_cast<SoupSession*>(source),
+                                                    static_cast<GAsyncResult*>(result), &error);
     SoupMessage* message = exchange->message;
-    CReachGate::StopWatching(message);
-    exchange->message = nullptr;
-    if (body == nullptr) {
+    if (answer == nullptr) {
+        CReachGate::StopWatching(message);
+        exchange->message = nullptr;
         g_object_unref(message);
         if (!exchange->refusal.empty() && !exchange->ControlGone()) {
             g_clear_error(&error);
             exchange->Refuse(exchange->refusal);
             return;
         }
-        kolib::Log(kolib::kLogWarning, "flash: %s failed: %s", exchange->Address().c_str(),
-                   error != nullptr ? error->message : "?");
-        if (!exchange->ControlGone()) {
-            webkit_uri_scheme_request_finish_error(exchange->request, error);
-        }
-        g_clear_error(&error);
-        delete exchange;
+        Failed(exchange, error);
         return;
     }
+    exchange->answer = answer;
     if (exchange->ControlGone()) {
-        g_bytes_unref(body);
-        g_object_unref(message);
         delete exchange;
         return;
     }
     if (!exchange->gate->IsAnswerAllowed(message, exchange->refusal)) {
-        g_bytes_unref(body);
-        g_object_unref(message);
         exchange->Refuse(exchange->refusal);
         return;
     }
@@ -248,43 +279,83 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
     const char* locationHeader = soup_message_headers_get_one(answerHeaders, "Location");
     if (SOUP_STATUS_IS_REDIRECTION(status) && status != SOUP_STATUS_NOT_MODIFIED &&
         locationHeader != nullptr) {
-        const std::string location = locationHeader;  // the headers go with the message
-        GUri* next = g_uri_parse_relative(exchange->uri, location.c_str(), kUriFlags, nullptr);
-        g_bytes_unref(body);
-        g_object_unref(message);
-        if (next == nullptr || !IsWebScheme(next) || ++exchange->redirects > kMaxRedirects) {
-            if (next != nullptr) {
-                g_uri_unref(next);
-            }
-            kolib::Log(kolib::kLogWarning, "flash: %s redirects to %s; not followed",
-                       exchange->Address().c_str(), location.c_str());
-            Fail(exchange->request, "redirect not followed");
-            delete exchange;
-            return;
-        }
-        // As browsers do: 303, and 301 or 302 after a POST, go on as a GET without the body.
-        if (status == SOUP_STATUS_SEE_OTHER ||
-            ((status == SOUP_STATUS_MOVED_PERMANENTLY || status == SOUP_STATUS_FOUND) &&
-             exchange->method == "POST")) {
-            if (exchange->method != "HEAD") {
-                exchange->method = "GET";
-            }
-            if (exchange->body != nullptr) {
-                g_bytes_unref(exchange->body);
-                exchange->body = nullptr;
-            }
-            soup_message_headers_remove(exchange->headers, "Content-Type");
-        }
-        // Credentials meant for one server do not follow a redirect to another.
-        if (!(OriginOf(next) == OriginOf(exchange->uri))) {
-            soup_message_headers_remove(exchange->headers, "Authorization");
-        }
-        g_uri_unref(exchange->uri);
-        exchange->uri = next;
-        Judge(exchange);
+        Redirect(exchange, status, locationHeader);
         return;
     }
+    const goffset announced = soup_message_headers_get_content_length(answerHeaders);
+    if (announced > static_cast<goffset>(exchange->maxAnswerBytes)) {
+        TooLarge(exchange);
+        return;
+    }
+    ReadMore(exchange);
+}
+
+void CHttpBridge::ReadMore(Exchange* exchange) {
+    g_input_stream_read_bytes_async(exchange->answer, kReadPiece, G_PRIORITY_DEFAULT, exchange->cancel,
+                                    reinterpret_cast<GAsyncReadyCallback>(OnRead), exchange);
+}
+
+void CHttpBridge::OnRead(void* source, void* result, void* data) {
+    auto* exchange = static_cast<Exchange*>(data);
+    GError* error = nullptr;
+    GBytes* piece = g_input_stream_read_bytes_finish(static_cast<GInputStream*>(source),
+                                                     static_cast<GAsyncResult*>(result), &error);
+    if (piece == nullptr) {
+        Failed(exchange, error);
+        return;
+    }
+    const gsize size = g_bytes_get_size(piece);
+    const bool fits = exchange->received->len + size <= exchange->maxAnswerBytes;
+    if (size > 0 && fits) {
+        g_byte_array_append(exchange->received, static_cast<const guint8*>(g_bytes_get_data(piece, nullptr)),
+                            static_cast<guint>(size));
+    }
+    g_bytes_unref(piece);
+    if (exchange->ControlGone()) {
+        delete exchange;
+    } else if (!fits) {
+        TooLarge(exchange);
+    } else if (size == 0) {
+        Answer(exchange);
+    } else {
+        ReadMore(exchange);
+    }
+}
+
+void CHttpBridge::Failed(Exchange* exchange, GError* error) {
+    if (exchange->timedOut) {
+        kolib::Log(kolib::kLogWarning, "flash: %s took more than %u s; given up", exchange->Address().c_str(),
+                   exchange->timeLimitSeconds);
+    } else {
+        kolib::Log(kolib::kLogWarning, "flash: %s failed: %s", exchange->Address().c_str(),
+                   error != nullptr ? error->message : "?");
+    }
+    if (!exchange->ControlGone()) {
+        if (exchange->timedOut || error == nullptr) {
+            Fail(exchange->request, "no whole answer in time");
+        } else {
+            webkit_uri_scheme_request_finish_error(exchange->request, error);
+        }
+    }
+    g_clear_error(&error);
+    delete exchange;
+}
+
+void CHttpBridge::TooLarge(Exchange* exchange) {
+    kolib::Log(kolib::kLogWarning, "flash: %s answers more than %zu bytes; given up",
+               exchange->Address().c_str(), exchange->maxAnswerBytes);
+    g_cancellable_cancel(exchange->cancel);
+    Fail(exchange->request, "the answer is too large");
+    delete exchange;
+}
+
+void CHttpBridge::Answer(Exchange* exchange) {
+    SoupMessage* message = exchange->message;
+    const unsigned status = soup_message_get_status(message);
+    SoupMessageHeaders* answerHeaders = soup_message_get_response_headers(message);
     const char* type = soup_message_headers_get_content_type(answerHeaders, nullptr);
+    GBytes* body = g_byte_array_free_to_bytes(exchange->received);
+    exchange->received = g_byte_array_new();
     GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
@@ -296,8 +367,45 @@ void CHttpBridge::OnAnswered(void* source, void* result, void* data) {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(body);
-    g_object_unref(message);
     delete exchange;
+}
+
+void CHttpBridge::Redirect(Exchange* exchange, unsigned status, const std::string& location) {
+    GUri* next = g_uri_parse_relative(exchange->uri, location.c_str(), kUriFlags, nullptr);
+    // The hop is over: its body is not read, its message goes.
+    g_clear_object(&exchange->answer);
+    CReachGate::StopWatching(exchange->message);
+    g_clear_object(&exchange->message);
+    if (next == nullptr || !IsWebScheme(next) || ++exchange->redirects > kMaxRedirects) {
+        if (next != nullptr) {
+            g_uri_unref(next);
+        }
+        kolib::Log(kolib::kLogWarning, "flash: %s redirects to %s; not followed", exchange->Address().c_str(),
+                   location.c_str());
+        Fail(exchange->request, "redirect not followed");
+        delete exchange;
+        return;
+    }
+    // As browsers do: 303, and 301 or 302 after a POST, go on as a GET without the body.
+    if (status == SOUP_STATUS_SEE_OTHER ||
+        ((status == SOUP_STATUS_MOVED_PERMANENTLY || status == SOUP_STATUS_FOUND) &&
+         exchange->method == "POST")) {
+        if (exchange->method != "HEAD") {
+            exchange->method = "GET";
+        }
+        if (exchange->body != nullptr) {
+            g_bytes_unref(exchange->body);
+            exchange->body = nullptr;
+        }
+        soup_message_headers_remove(exchange->headers, "Content-Type");
+    }
+    // Credentials meant for one server do not follow a redirect to another.
+    if (!(OriginOf(next) == OriginOf(exchange->uri))) {
+        soup_message_headers_remove(exchange->headers, "Authorization");
+    }
+    g_uri_unref(exchange->uri);
+    exchange->uri = next;
+    Judge(exchange);
 }
 
 }  // namespace platform::flash

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "embed/FlashEvents.h"
 #include "embed/ui/ShockwaveFlash.h"
 #include "platform/flash/ui/FlashServices.h"
+#include "platform/flash/ui/HttpBridge.h"
 #include "platform/flash/ui/ReachGate.h"
 #include "platform/ui/Toolkit.h"
 #include "support/NginxServer.h"
@@ -317,6 +319,93 @@ TEST_F(GameSocket, AMoviesScriptAddressRunsNothingInThePage) {
     EXPECT_EQ(texts.find("injected script ran"), std::string::npos) << texts;
     EXPECT_NE(texts.find("page policy stopped"), std::string::npos)
         << "the movie's addresses never reached the page";
+}
+
+// An HTTP server of the test's own on 127.0.0.12 that answers every request with a status line and
+// headers, then its body: `trickle` sends one byte every 200 ms of a body announced as 1000 bytes,
+// otherwise `size` bytes at once with no length announced.
+class CAwkwardHttpServer {
+public:
+    CAwkwardHttpServer(bool trickle, size_t size) : m_trickle(trickle), m_size(size) {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.12", &where.sin_addr);
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            listen(m_listener, 4) != 0) {
+            return;
+        }
+        socklen_t length = sizeof where;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length);
+        m_port = ntohs(where.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CAwkwardHttpServer() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        close(m_listener);
+    }
+    std::string Url() const { return "http://127.0.0.12:" + std::to_string(m_port) + "/servers.txt"; }
+
+private:
+    void Serve() {
+        pollfd waiting{m_listener, POLLIN, 0};
+        while (!m_stop && poll(&waiting, 1, 50) <= 0) {
+        }
+        if (m_stop) {
+            return;
+        }
+        const int connection = accept(m_listener, nullptr, nullptr);
+        char request[4096];
+        [[maybe_unused]] const ssize_t got = recv(connection, request, sizeof request, 0);
+        const std::string head = m_trickle ? "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"
+                                           : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+        if (!m_trickle) {
+            const std::string body(m_size, 'x');
+            send(connection, body.data(), body.size(), MSG_NOSIGNAL);
+            shutdown(connection, SHUT_WR);
+        }
+        for (int sent = 0; !m_stop && m_trickle && sent < 1000; ++sent) {
+            send(connection, "x", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        close(connection);
+    }
+
+    bool m_trickle;
+    size_t m_size;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A movie's HTTP answer that trickles past the exchange's time, or runs past the largest answer, ends
+// with an IO error in the movie instead of holding the request open or the whole answer in memory.
+TEST_F(GameSocket, AnHttpAnswerEndsWithinItsTimeAndSize) {
+    flash.Control().HttpBridge().SetLimits(1024 * 1024, 3);
+    const struct {
+        const char* what;
+        bool trickle;
+        size_t size;
+    } cases[] = {{"trickling", true, 0}, {"too large", false, 3 * 1024 * 1024}};
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAwkwardHttpServer server(c.trickle, c.size);
+        services.Gate().AddOperatorAddress(server.Url());
+        const std::string name = "h" + std::to_string(++id);
+        Call({"list", server.Url(), name, "socket"});
+        const std::string outcome = window.WaitFor("</string><string>" + name + "</string>", 15000);
+        EXPECT_NE(outcome.find("<string>error</string>"), std::string::npos) << outcome;
+        EXPECT_NE(outcome.find("list: "), std::string::npos) << outcome;
+    }
 }
 
 // Without an operator host on loopback, a loopback game server is not even asked for its policy.
