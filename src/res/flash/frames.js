@@ -494,7 +494,7 @@
     const early = new MessageChannel();
     early.port1.onmessage = () => {
         earlyAsked = false;
-        // A hidden page has no animation frames: the movie waits there until it is shown.
+        // A hidden page has no animation frames: Ruffle ticks the movie from its own timer there.
         if (document.hidden || waiting.size === 0 || earlySpentMs >= earlyBudgetMs) {
             return;
         }
