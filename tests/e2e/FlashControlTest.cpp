@@ -59,6 +59,11 @@ public:
             calls.push_back("fscommand " + command + " " + args);
         }
     }
+    void OnFlashCrash(int controlId, const std::string& cause) override {
+        if (controlId == kFlashId) {
+            crashes.push_back(cause);
+        }
+    }
     // Answers the first call whose text contains `part`, or "" when none came within the time.
     std::string WaitFor(const std::string& part, uint32_t timeoutMs = 60000) {
         const uint32_t start = kolib::GetTickMs();
@@ -95,6 +100,7 @@ public:
         }
     }
     std::vector<std::string> calls;
+    std::vector<std::string> crashes;
 };
 
 std::string Movie(const char* name) {
@@ -279,6 +285,44 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
     pauseAndPlay();  // while it rests
     playTone("rests 2, wakes 2)");
     EXPECT_TRUE(WaitForLog(log, "(audio context suspended, rests 3, wakes 2)", 20000));
+}
+
+// How much of a screenshot is near the top colour of Ruffle's own page of explanations (a red to orange
+// gradient, with links to its project), from 0 to 1.
+double ShareOfRufflesOwnPage(const std::string& name) {
+    const std::string command = "convert " + std::string(E2E_OUTPUT_DIR) + "/" + name +
+                                " -fuzz 8% -fill black +opaque '#fd3a40' -fill white -opaque '#fd3a40' "
+                                "-format '%[fx:mean]' info:";
+    FILE* pipe = popen(command.c_str(), "r");
+    char text[64] = {};
+    const bool read = pipe != nullptr && fgets(text, sizeof text, pipe) != nullptr;
+    if (pipe != nullptr) {
+        pclose(pipe);
+    }
+    return read ? std::atof(text) : -1;
+}
+
+// A movie that Ruffle gives up on (one it cannot read: a compressed movie whose data is not compressed):
+// the control tells its window once, with the cause, and Ruffle's own page never shows.
+TEST_F(FlashControl, APlayerThatGivesUpIsToldOnceAndShowsNoPageOfItsOwn) {
+    testing_support::CScopedLogCapture log;
+    std::string broken = std::string("CWS\x0a") + std::string("\x00\x10\x00\x00", 4);
+    broken += std::string(200, '\x5a');
+    ASSERT_TRUE(embed::LoadMovieFromMemory(&flash, reinterpret_cast<const uint8_t*>(broken.data()),
+                                           static_cast<uint32_t>(broken.size())));
+    for (const uint32_t start = kolib::GetTickMs();
+         window.crashes.empty() && kolib::GetTickMs() - start < 30000;) {
+        CProbeWindow::RunEventsFor(5);
+    }
+    ASSERT_EQ(window.crashes.size(), 1u);
+    EXPECT_NE(window.crashes[0].find("the player gave up on the movie"), std::string::npos)
+        << window.crashes[0];
+    EXPECT_TRUE(flash.Control().HasCrashed());
+    EXPECT_GT(log.CountContaining("flash control 170: the player stopped: the player gave up"), 0);
+    CProbeWindow::RunEventsThroughout(1500);
+    EXPECT_EQ(window.crashes.size(), 1u);
+    Screenshot("flash_gave_up.png");
+    EXPECT_EQ(ShareOfRufflesOwnPage("flash_gave_up.png"), 0.0);
 }
 
 TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {

@@ -81,7 +81,9 @@ pids+=("$client_pid")
 check "launcher page shown" wait_log "first page complete" 60
 play_now
 check "the movie reaches its game server" wait_log "movie command 5 | heartbeat connected" 120
-check "the server sees its connection" grep -q "^connected" "$beats"
+server_connections() { grep -c "^connected" "$beats" || true; }
+wait_connections() { for _ in $(seq 100); do [ "$(server_connections)" -ge "$1" ] && return 0; sleep 0.1; done; return 1; }
+check "the server sees its connection" wait_connections 1
 sleep 1.5
 shot 01-shown.png
 measure "shown"
@@ -128,7 +130,7 @@ player_process() {
     done
     echo "$best"
 }
-connections_before="$(grep -c "^connected" "$beats")"
+connections_before="$(server_connections)"
 victim="$(player_process)"
 say "killing the player's web process $victim"
 kill -9 "$victim"
@@ -137,7 +139,7 @@ check "the game window starts the game again" wait_log "game window: the game st
 shot 03-after-kill.png
 check "a fresh player connects to the game server again" \
     wait_log_count "movie command 5 | heartbeat connected" 2 60
-check "the server sees a new connection" test "$(grep -c "^connected" "$beats")" -gt "$connections_before"
+check "the server sees a new connection" wait_connections $((connections_before + 1))
 sleep 1.5
 measure "started again"
 shot 04-playing-again.png
