@@ -340,8 +340,9 @@
     // undrawn (see load). The host's log says when, with how many frames the still-frame filter drew and
     // dropped.
     document.addEventListener("visibilitychange", () => {
-        const counts = window.flashFrames ? window.flashFrames.counts : {drawn: 0, dropped: 0};
-        post({ kind: "visibility", hidden: document.hidden, drawn: counts.drawn, dropped: counts.dropped });
+        const counts = window.flashFrames ? window.flashFrames.counts : {drawn: 0, dropped: 0, hiddenCalls: 0};
+        post({ kind: "visibility", hidden: document.hidden, drawn: counts.drawn, dropped: counts.dropped,
+               hiddenCalls: counts.hiddenCalls });
         // Ruffle plays a movie on when its page is shown again if it played when hidden: a stop that the
         // host asked for meanwhile must hold. Ruffle's own listener runs after this one.
         if (!document.hidden && !wantPlaying) {

@@ -530,10 +530,13 @@ void CFlashView::OnMessage(const Message& message) {
         JSCValue* hidden = jsc_value_object_get_property(message.value, "hidden");
         const bool isHidden = hidden != nullptr && jsc_value_to_boolean(hidden);
         g_clear_object(&hidden);
-        kolib::Log(kolib::kLogInfo, "flash control %d: page %s (frames drawn %s, repeats dropped %s)",
+        kolib::Log(kolib::kLogInfo,
+                   "flash control %d: page %s (frames drawn %s, repeats dropped %s, drawing calls left out "
+                   "while hidden %s)",
                    GetId(), isHidden ? "hidden: the movie runs undrawn" : "shown again",
                    PropertyText(message.value, "drawn").c_str(),
-                   PropertyText(message.value, "dropped").c_str());
+                   PropertyText(message.value, "dropped").c_str(),
+                   PropertyText(message.value, "hiddenCalls").c_str());
     } else if (message.kind == "audio") {
         JSCValue* resting = jsc_value_object_get_property(message.value, "resting");
         const bool isResting = resting != nullptr && jsc_value_to_boolean(resting);
