@@ -123,7 +123,7 @@ sort -k1,1 -s "$results" | awk -v cpu_goal="$cpu_goal" -v latency_goal="$latency
         if (n == 0) return
         c = median(cpu, n); l = median(lat, n)
         cpus[state] = c; lats[state] = l
-        printf "heartbeat: %-9s CPU median %5.1f %% of one core   answer latency median of the worst %6.1f ms   answers %d of %d\n",
+        printf "heartbeat: %-9s CPU median %5.1f %% of one core   answer latency median of the worst %6.1f ms   answers %d (at least %d due)\n",
             state, c, l, answers, n * (seconds - 1)
         if (state != "shown") {
             printf "heartbeat: %-9s ratio to the CPU goal (%g %%) %.2f   ratio to the latency goal (%d ms) %.2f\n",

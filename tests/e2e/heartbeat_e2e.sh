@@ -3,7 +3,8 @@
 # heartbeat movie (tests/e2e/movies/HeartbeatProbe.hx) once a second and records its answers, while the
 # game window is shown, minimised, hidden by the boss key with a tray host (a status notifier watcher of
 # the test's own) and put away by the boss key without one (minimised). The boss key mutes the game, a
-# minimise does not. Then the player's web process is killed (kill -9, as the out-of-memory killer would):
+# minimise does not. A launcher page whose web process is killed is loaded again. Then the player's web
+# process is killed (kill -9, as the out-of-memory killer would):
 # the window explains it in its own words and starts the game again, which answers the server again; a
 # second kill within the minute asks instead of starting again.
 # Usage: heartbeat_e2e.sh LAUNCHER LAUNCHER_TOOL HEARTBEAT_MOVIE OUTPUT_DIR
@@ -79,6 +80,18 @@ LAUNCHER_LOG="$log" "$client" >"$log.out" 2>&1 &
 client_pid=$!
 pids+=("$client_pid")
 check "launcher page shown" wait_log "first page complete" 60
+
+# The launcher page's web process is killed: the page is loaded again. It is the smaller of the client's
+# two page processes (the other one starts the game's player ahead, with Ruffle's memory).
+sleep 4
+page_process="$(for pid in $(web_processes "$client_pid"); do
+    echo "$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0) $pid"; done | sort -n | head -1 | cut -d' ' -f2)"
+say "killing the launcher page's web process $page_process"
+kill -9 "$page_process"
+check "the launcher page's end is logged" wait_log "web view 150: the web process of http.* died (crashed, or killed); loading the page again" 10
+check "the launcher page is loaded again" wait_log_count "web view 150: page complete" 2 30
+sleep 1
+shot 00-launcher-again.png
 play_now
 check "the movie reaches its game server" wait_log "movie command 5 | heartbeat connected" 120
 server_connections() { grep -c "^connected" "$beats" || true; }

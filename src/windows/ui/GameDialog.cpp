@@ -138,6 +138,10 @@ bool CGameDialog::BuildMovie() {
     const Rect movie = MovieRect(m_skin.Edges(), DisplayState::kNormal, m_workArea.width, m_workArea.height);
     // A control started while the files came is taken over; otherwise one starts now.
     m_flash = m_host.TakeWarmFlash();
+    if (m_flash && m_flash->Control().HasCrashed()) {
+        kolib::Log(kolib::kLogWarning, "game window: the player started ahead stopped; a fresh one starts");
+        m_flash.reset();
+    }
     bool created = false;
     if (m_flash) {
         created = m_flash->Adopt(true, movie, this, kGameMovieId);
