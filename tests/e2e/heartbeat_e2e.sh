@@ -146,7 +146,7 @@ player_process() {
 connections_before="$(server_connections)"
 victim="$(player_process)"
 say "killing the player's web process $victim"
-kill -9 "$victim"
+kill -9 "$victim" || true
 check "the cause is logged" wait_log "flash control 170: the player stopped: its web process died" 10
 check "the game window starts the game again" wait_log "game window: the game starts again" 10
 shot 03-after-kill.png
@@ -161,7 +161,7 @@ check "the game is drawn again after the restart" test "$(pixel "$shots/04-playi
 # A second kill within the minute: the window asks instead of starting the game again.
 victim="$(player_process)"
 say "killing the player's web process $victim again"
-kill -9 "$victim"
+kill -9 "$victim" || true
 check "the second stop asks" wait_log "it stopped soon after the last start: asking" 10
 sleep 1
 shot 05-asked.png
