@@ -302,27 +302,46 @@ double ShareOfRufflesOwnPage(const std::string& name) {
     return read ? std::atof(text) : -1;
 }
 
-// A movie that Ruffle gives up on (one it cannot read: a compressed movie whose data is not compressed):
-// the control tells its window once, with the cause, and Ruffle's own page never shows.
-TEST_F(FlashControl, APlayerThatGivesUpIsToldOnceAndShowsNoPageOfItsOwn) {
-    testing_support::CScopedLogCapture log;
-    std::string broken = std::string("CWS\x0a") + std::string("\x00\x10\x00\x00", 4);
-    broken += std::string(200, '\x5a');
-    ASSERT_TRUE(embed::LoadMovieFromMemory(&flash, reinterpret_cast<const uint8_t*>(broken.data()),
-                                           static_cast<uint32_t>(broken.size())));
-    for (const uint32_t start = kolib::GetTickMs();
-         window.crashes.empty() && kolib::GetTickMs() - start < 30000;) {
-        CProbeWindow::RunEventsFor(5);
+// Ruffle gives up on a movie when its core panics (a bitmap whose pixels overflow its memory: see
+// movies/panic_movie.py) or when it cannot read it (a compressed movie whose data is not compressed): each
+// time the control tells its window once, with the cause, and Ruffle's own page never shows.
+TEST(FlashControlGivingUp, IsToldOnceWithItsCauseAndShowsNoPageOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::string movie;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"panic", Movie("panic_probe.swf"), "panicked at"},
+        {"unreadable", std::string("CWS\x0a\x00\x10\x00\x00", 8) + std::string(200, '\x5a'), "Error"},
+    };
+    platform::flash::FlashServices services;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::CScopedLogCapture log;
+        CProbeWindow window;
+        ASSERT_TRUE(window.CreateWindow({Rect{100, 100, 320, 240}, "flash probe"}));
+        window.Show();
+        embed::CShockwaveFlash flash{services};
+        ASSERT_TRUE(flash.Create("", true, Rect{0, 0, 320, 240}, &window, kFlashId));
+        ASSERT_TRUE(embed::LoadMovieFromMemory(&flash, reinterpret_cast<const uint8_t*>(c.movie.data()),
+                                               static_cast<uint32_t>(c.movie.size())));
+        for (const uint32_t start = kolib::GetTickMs();
+             window.crashes.empty() && kolib::GetTickMs() - start < 30000;) {
+            CProbeWindow::RunEventsFor(5);
+        }
+        ASSERT_EQ(window.crashes.size(), 1u);
+        EXPECT_NE(window.crashes[0].find("the player gave up on the movie: "), std::string::npos)
+            << window.crashes[0];
+        EXPECT_NE(window.crashes[0].find(c.cause), std::string::npos) << window.crashes[0];
+        EXPECT_TRUE(flash.Control().HasCrashed());
+        EXPECT_EQ(log.CountContaining("flash control 170: the player stopped: the player gave up"), 1);
+        CProbeWindow::RunEventsThroughout(1500);
+        EXPECT_EQ(window.crashes.size(), 1u);
+        const std::string shot = std::string("flash_gave_up_") + c.name + ".png";
+        Screenshot(shot);
+        EXPECT_EQ(ShareOfRufflesOwnPage(shot), 0.0);
     }
-    ASSERT_EQ(window.crashes.size(), 1u);
-    EXPECT_NE(window.crashes[0].find("the player gave up on the movie"), std::string::npos)
-        << window.crashes[0];
-    EXPECT_TRUE(flash.Control().HasCrashed());
-    EXPECT_GT(log.CountContaining("flash control 170: the player stopped: the player gave up"), 0);
-    CProbeWindow::RunEventsThroughout(1500);
-    EXPECT_EQ(window.crashes.size(), 1u);
-    Screenshot("flash_gave_up.png");
-    EXPECT_EQ(ShareOfRufflesOwnPage("flash_gave_up.png"), 0.0);
 }
 
 TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {
