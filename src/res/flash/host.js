@@ -179,9 +179,10 @@
             if (!told && target === player) {
                 told = true;
                 observer.disconnect();
-                // The first lines name the error; the rest is Ruffle's report for its own tracker.
-                const cause = text.split("\n").filter((line) => /^Error (name|message)|^Error:/.test(line));
-                post({ kind: "gaveUp", error: (cause.length > 0 ? cause.join("; ") : text).slice(0, 500) });
+                // Ruffle's report names the error first; its stack and the rest are for Ruffle's tracker.
+                const cause = text.split("Error stack:")[0].split("\n").map((line) => line.trim())
+                    .filter((line) => line !== "" && !line.startsWith("#"));
+                post({ kind: "gaveUp", error: cause.join(" ").slice(0, 500) });
             }
         });
         observer.observe(root, { childList: true, subtree: true });
