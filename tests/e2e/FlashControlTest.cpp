@@ -344,6 +344,39 @@ TEST(FlashControlGivingUp, IsToldOnceWithItsCauseAndShowsNoPageOfItsOwn) {
     }
 }
 
+// A hidden control's movie runs on undrawn, as in the Flash player: its calls are answered and its sound
+// plays (the output wakes for a tone). Muted, it still runs and its tone ends in time, but nothing is heard
+// (the output stays at rest); its sound comes back with the mute lifted.
+TEST_F(FlashControl, AHiddenMovieRunsOnAndSoundsUnlessMuted) {
+    testing_support::CScopedLogCapture log;
+    ASSERT_TRUE(Load("sound_probe.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+    ASSERT_EQ(std::system("xdotool mousemove 200 200 sleep 0.2 click 1"), 0);
+    ASSERT_TRUE(WaitForLog(log, "sound output resting: the movie is silent", 20000));
+    window.Hide();
+    ASSERT_TRUE(WaitForLog(log, "flash control 170: page hidden: the movie runs undrawn", 10000));
+    const auto toneEnds = [&] {
+        window.calls.clear();
+        flash.CallFunction(
+            "<invoke name=\"ClientCallJs\"><arguments><string>tone</string></arguments></invoke>");
+        return !window.WaitFor("<string>ended</string>", 20000).empty();
+    };
+    EXPECT_TRUE(toneEnds());
+    EXPECT_TRUE(WaitForLog(log, "sound output playing again", 5000));
+    ASSERT_TRUE(WaitForLog(log, "(audio context suspended, rests 2,", 20000));
+
+    flash.Control().SetMuted(true);
+    EXPECT_TRUE(toneEnds());
+    CProbeWindow::RunEventsThroughout(1500);
+    EXPECT_EQ(log.CountContaining("sound output playing again"), 1);
+
+    flash.Control().SetMuted(false);
+    EXPECT_TRUE(toneEnds());
+    EXPECT_TRUE(WaitForLog(log, "(audio context running, rests 2, wakes 2)", 5000));
+    window.Show();
+    EXPECT_TRUE(WaitForLog(log, "flash control 170: page shown again", 10000));
+}
+
 TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {
     platform::flash::FlashServices services;
     embed::CShockwaveFlash flash(services);
