@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A game window that is minimised or hidden to the tray stops drawing its movie, and the movie runs on
 # unseen, as in the Flash player: its timer ticks and its connection to the file service answers meanwhile,
-# and it is drawn again when the window comes back. The demo operator's flow with a probe movie (tests/e2e/movies/TickProbe.hx) that
+# and it is drawn again when the window comes back. The demo operator's flow with a probe movie
+# (tests/e2e/movies/TickProbe.hx) that
 # reports every second, a status notifier watcher on a session bus of the test's own standing in for the
 # tray. Also checks the drawing chosen for this machine and that the game is drawn with it.
 # Usage: still_frame_e2e.sh LAUNCHER LAUNCHER_TOOL TICK_MOVIE OUTPUT_DIR
