@@ -2,9 +2,8 @@
 # A game window that is minimised or hidden to the tray stops drawing its movie, and the movie runs on
 # unseen, as in the Flash player: its timer ticks and its connection to the file service answers meanwhile,
 # and it is drawn again when the window comes back. The demo operator's flow with a probe movie
-# (tests/e2e/movies/TickProbe.hx) that
-# reports every second, a status notifier watcher on a session bus of the test's own standing in for the
-# tray. Also checks the drawing chosen for this machine and that the game is drawn with it.
+# (tests/e2e/movies/TickProbe.hx) that reports every second, a status notifier watcher on a session bus of
+# the test's own standing in for the tray. Also checks the drawing chosen for this machine and that the game is drawn with it.
 # Usage: still_frame_e2e.sh LAUNCHER LAUNCHER_TOOL TICK_MOVIE OUTPUT_DIR
 set -euo pipefail
 export NO_AT_BRIDGE=1 GTK_A11Y=none
