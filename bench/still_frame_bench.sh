@@ -3,7 +3,7 @@
 # window, maximised game window) until its frame stops changing, then the CPU time of all the client's
 # processes (the program, the web engine's page and network processes) over a few seconds while the game
 # window is shown, minimised and hidden to the tray, printed as a share of one core against the goal
-# (15 % of one core shown, about 0 minimised or hidden) and per process kind.
+# (15 % of one core shown, 3 % minimised or hidden, where the movie runs on undrawn) and per process kind.
 # Usage: still_frame_bench.sh BUILD_DIR [--help]
 #   STILL_FRAME_CONFIGS="auto canvas/high ..."  the renderings to measure: "auto" is the client's own
 #       choice, RENDERER/QUALITY (RENDERER: webgl, wgpu-webgl, canvas; QUALITY: low, medium, high, best)
@@ -160,7 +160,7 @@ for config in $configs; do
     fi
 done
 
-# Median and worst of each configuration and state; the goal: 15 % of one core shown, ~0 otherwise.
+# Median and worst of each configuration and state; the goal: 15 % of one core shown, 3 % otherwise.
 echo "still frame: CPU of all the client's processes, % of one core, $rounds round(s) of ${seconds} s, maximised demo game ($(nproc) cores)"
 sort -k1,1 -k2,2 -s "$results" | awk -v goal="$goal" '
     function flush() {
@@ -168,7 +168,7 @@ sort -k1,1 -k2,2 -s "$results" | awk -v goal="$goal" '
         # insertion sort of the totals (few rounds)
         for (i = 2; i <= n; i++) { v = t[i]; j = i - 1; while (j > 0 && t[j] > v) { t[j + 1] = t[j]; j-- } t[j + 1] = v }
         med = (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
-        limit = state == "shown" ? goal : 1
+        limit = state == "shown" ? goal : 3
         printf "still frame: %-20s %-9s median %6.1f %%  worst %6.1f %%  (ui %.1f, web %.1f, net %.1f)  ratio to goal (%g %%) %.2f%s\n",
             config, state, med, t[n], u / n, w / n, k / n, limit, med / limit, med <= limit ? "" : "  MISSED"
         if (med > limit) missed = 1

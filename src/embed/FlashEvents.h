@@ -15,6 +15,9 @@ public:
     // The movie's fscommand.
     virtual void OnFSCommand(int /*controlId*/, const std::string& /*command*/, const std::string& /*args*/) {
     }
+    // The control's player ended for good (its process died, or it gave up on the movie); `cause` is for
+    // the log. The control shows and plays nothing more: the window may destroy it here.
+    virtual void OnFlashCrash(int /*controlId*/, const std::string& /*cause*/) {}
 };
 
 }  // namespace embed

@@ -8,6 +8,7 @@ target_sources(launcher_core PRIVATE
     platform/sys/DesktopEntry.cpp
     platform/sys/NetworkAdapter.cpp
     platform/sys/WebDataFolders.cpp
+    platform/sys/CrashPolicy.cpp
     platform/uitypes/Geometry.cpp
     platform/flash/FlashValue.cpp
     platform/flash/InvokeXml.cpp

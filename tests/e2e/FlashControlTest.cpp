@@ -237,6 +237,96 @@ TEST_F(FlashControl, TheSoundOutputRestsWhileTheMovieIsSilent) {
     EXPECT_TRUE(WaitForLog(log, "(audio context suspended, rests 3, wakes 2)", 20000));
 }
 
+// How much of a screenshot is near the top colour of Ruffle's own page of explanations (a red to orange
+// gradient, with links to its project), from 0 to 1.
+double ShareOfRufflesOwnPage(const std::string& name) {
+    const std::string command = "convert " + std::string(E2E_OUTPUT_DIR) + "/" + name +
+                                " -fuzz 8% -fill black +opaque '#fd3a40' -fill white -opaque '#fd3a40' "
+                                "-format '%[fx:mean]' info:";
+    FILE* pipe = popen(command.c_str(), "r");
+    char text[64] = {};
+    const bool read = pipe != nullptr && fgets(text, sizeof text, pipe) != nullptr;
+    if (pipe != nullptr) {
+        pclose(pipe);
+    }
+    return read ? std::atof(text) : -1;
+}
+
+// Ruffle gives up on a movie when its core panics (a bitmap whose pixels overflow its memory: see
+// movies/panic_movie.py) or when it cannot read it (a compressed movie whose data is not compressed): each
+// time the control tells its window once, with the cause, and Ruffle's own page never shows.
+TEST(FlashControlGivingUp, IsToldOnceWithItsCauseAndShowsNoPageOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::string movie;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"panic", Movie("panic_probe.swf"), "panicked at"},
+        {"unreadable", std::string("CWS\x0a\x00\x10\x00\x00", 8) + std::string(200, '\x5a'), "Error"},
+    };
+    platform::flash::FlashServices services;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::CScopedLogCapture log;
+        CProbeWindow window;
+        ASSERT_TRUE(window.CreateWindow({Rect{100, 100, 320, 240}, "flash probe"}));
+        window.Show();
+        embed::CShockwaveFlash flash{services};
+        ASSERT_TRUE(flash.Create("", true, Rect{0, 0, 320, 240}, &window, kFlashId));
+        ASSERT_TRUE(embed::LoadMovieFromMemory(&flash, reinterpret_cast<const uint8_t*>(c.movie.data()),
+                                               static_cast<uint32_t>(c.movie.size())));
+        for (const uint32_t start = kolib::GetTickMs();
+             window.crashes.empty() && kolib::GetTickMs() - start < 30000;) {
+            CProbeWindow::RunEventsFor(5);
+        }
+        ASSERT_EQ(window.crashes.size(), 1u);
+        EXPECT_NE(window.crashes[0].find("the player gave up on the movie: "), std::string::npos)
+            << window.crashes[0];
+        EXPECT_NE(window.crashes[0].find(c.cause), std::string::npos) << window.crashes[0];
+        EXPECT_TRUE(flash.Control().HasCrashed());
+        EXPECT_EQ(log.CountContaining("flash control 170: the player stopped: the player gave up"), 1);
+        CProbeWindow::RunEventsThroughout(1500);
+        EXPECT_EQ(window.crashes.size(), 1u);
+        const std::string shot = std::string("flash_gave_up_") + c.name + ".png";
+        Screenshot(shot);
+        EXPECT_EQ(ShareOfRufflesOwnPage(shot), 0.0);
+    }
+}
+
+// A hidden control's movie runs on undrawn, as in the Flash player: its calls are answered and its sound
+// plays (the output wakes for a tone). Muted, it still runs and its tone ends in time, but nothing is heard
+// (the output stays at rest); its sound comes back with the mute lifted.
+TEST_F(FlashControl, AHiddenMovieRunsOnAndSoundsUnlessMuted) {
+    testing_support::CScopedLogCapture log;
+    ASSERT_TRUE(Load("sound_probe.swf"));
+    ASSERT_FALSE(window.WaitFor("<string>ready</string>").empty());
+    ASSERT_EQ(std::system("xdotool mousemove 200 200 sleep 0.2 click 1"), 0);
+    ASSERT_TRUE(WaitForLog(log, "sound output resting: the movie is silent", 20000));
+    window.Hide();
+    ASSERT_TRUE(WaitForLog(log, "flash control 170: page hidden: the movie runs undrawn", 10000));
+    const auto toneEnds = [&] {
+        window.calls.clear();
+        flash.CallFunction(
+            "<invoke name=\"ClientCallJs\"><arguments><string>tone</string></arguments></invoke>");
+        return !window.WaitFor("<string>ended</string>", 20000).empty();
+    };
+    EXPECT_TRUE(toneEnds());
+    EXPECT_TRUE(WaitForLog(log, "sound output playing again", 5000));
+    ASSERT_TRUE(WaitForLog(log, "(audio context suspended, rests 2,", 20000));
+
+    flash.Control().SetMuted(true);
+    EXPECT_TRUE(toneEnds());
+    CProbeWindow::RunEventsThroughout(1500);
+    EXPECT_EQ(log.CountContaining("sound output playing again"), 1);
+
+    flash.Control().SetMuted(false);
+    EXPECT_TRUE(toneEnds());
+    EXPECT_TRUE(WaitForLog(log, "(audio context running, rests 2, wakes 2)", 5000));
+    window.Show();
+    EXPECT_TRUE(WaitForLog(log, "flash control 170: page shown again", 10000));
+}
+
 TEST(FlashControlAlone, RefusesWhatIsNotAMovieStream) {
     platform::flash::FlashServices services;
     embed::CShockwaveFlash flash(services);

@@ -221,7 +221,7 @@ check "the game window left the screen" iconic
 xdotool windowactivate "$win" 2>/dev/null || true
 for _ in $(seq 50); do iconic || break; sleep 0.1; done
 check "the game window comes back" bash -c "! xprop -id $win WM_STATE _NET_WM_STATE | grep -q 'Iconic\|_NET_WM_STATE_HIDDEN'"
-check "the minimised game's page was hidden: the movie waited" wait_log "page hidden: the movie waits" 10
+check "the minimised game's page was hidden: the movie ran undrawn" wait_log "page hidden: the movie runs undrawn" 10
 check "and shown again when the window came back" wait_log "page shown again" 10
 check "the game is drawn again" game_drawn 04-back.png
 check "the movie runs again: its Title button answers a click" retitled

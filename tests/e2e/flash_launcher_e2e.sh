@@ -184,6 +184,13 @@ shot_until 05-no-compositor.png 400 250 2A4D8F || true
 check_looks "no compositor" 05-no-compositor.png
 check_click_through "no compositor"
 check_block "no compositor" 06
+# The player's web process killed (as the out-of-memory killer would): the movie starts again in a fresh one.
+for pid in $(web_processes "$client_pid"); do kill -9 "$pid" || true; done
+check "killed player: the cause is logged" \
+    wait_log "flash launcher: the launcher movie stopped: its web process died .*; starting it again" 10
+check "killed player: the movie starts again" wait_log_count "flash launcher: call ready " 2 40
+shot_until 07-started-again.png 400 250 2A4D8F || true
+check_looks "started again" 07-started-again.png
 click_at $callquit
 exit_code=-1
 check "the call quit ends the program" wait_gone "$client_pid" 10

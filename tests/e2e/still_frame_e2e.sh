@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# A game window that is minimised or hidden to the tray stops drawing and running its movie, and the movie
-# plays on where it was when the window comes back: its counters go on, its connection to the file service
-# stayed open and answers. The demo operator's flow with a probe movie (tests/e2e/movies/TickProbe.hx) that
-# reports every second, a status notifier watcher on a session bus of the test's own standing in for the
-# tray. Also checks the drawing chosen for this machine and that the game is drawn with it.
+# A game window that is minimised or hidden to the tray stops drawing its movie, and the movie runs on
+# unseen, as in the Flash player: its timer ticks and its connection to the file service answers meanwhile,
+# and it is drawn again when the window comes back. The demo operator's flow with a probe movie
+# (tests/e2e/movies/TickProbe.hx) that reports every second, a status notifier watcher on a session bus of
+# the test's own standing in for the tray. Also checks the drawing chosen for this machine and that the game is drawn with it.
 # Usage: still_frame_e2e.sh LAUNCHER LAUNCHER_TOOL TICK_MOVIE OUTPUT_DIR
 set -euo pipefail
 export NO_AT_BRIDGE=1 GTK_A11Y=none
@@ -83,13 +83,14 @@ pause_and_resume() {
     eval "$away"
     check "$name: the window goes" "$gone"
     check "$name: where the window went ($where)" "$where"
-    check "$name: the page is hidden and the movie waits" \
-        wait_log_count "page hidden: the movie waits" $((hidden_count + 1)) 10
+    check "$name: the page is hidden and the movie runs undrawn" \
+        wait_log_count "page hidden: the movie runs undrawn" $((hidden_count + 1)) 10
     sleep 0.5
     before="$(ticks)"
     sleep 3
     during="$(ticks)"
-    check "$name: the movie does not run meanwhile ($before -> $during ticks)" test "$during" -le $((before + 1))
+    check "$name: the movie runs meanwhile ($before -> $during ticks)" test "$during" -ge $((before + 2))
+    check "$name: its connection answers meanwhile" test "$(last_tick | cut -d' ' -f3)" -ge $((during - 2))
     eval "$back"
     check "$name: the window is back" wait_shown
     check "$name: the page is shown again" wait_log_count "page shown again" $((hidden_count + 1)) 10

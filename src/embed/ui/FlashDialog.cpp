@@ -3,14 +3,16 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/Tick.h"
 #include "base/string/WebAddress.h"
 #include "platform/ui/DefaultHandler.h"
+#include "platform/ui/GtkMessageBox.h"
 #include "platform/ui/Toolkit.h"
 
 namespace embed {
 
 CFlashDialog::CFlashDialog(IFlashLauncherHost& host, platform::flash::FlashServices& flash)
-    : m_host(host), m_flash(std::make_unique<CShockwaveFlash>(flash)) {}
+    : m_host(host), m_flashServices(flash), m_flash(std::make_unique<CShockwaveFlash>(flash)) {}
 
 CFlashDialog::~CFlashDialog() {
     m_flash.reset();
@@ -39,6 +41,12 @@ void CFlashDialog::InitDialog() {
     if (!m_flash) {
         return;
     }
+    StartMovie();
+}
+
+void CFlashDialog::StartMovie() {
+    const platform::ui::Rect bounds = GetBounds();
+    const std::string& title = m_host.GetSettings().title;
     // The movie's white is the window's see-through part; without a player the window shows nothing.
     m_flash->Control().SetWhiteTransparent(true);
     m_flash->Control().SetPointerFilter([this](platform::flash::CFlashView::PointerEvent event, int button) {
@@ -55,6 +63,26 @@ void CFlashDialog::InitDialog() {
         }
     }
     m_flash->Control().SetBounds(whole);
+}
+
+void CFlashDialog::OnFlashCrash(int controlId, const std::string& cause) {
+    if (controlId != kLauncherMovieId) {
+        return;
+    }
+    const bool restarting = m_crashes.OnCrash(static_cast<uint32_t>(kolib::GetTickMs())) ==
+                            platform::sys::CrashResponse::kRestart;
+    kolib::LogError(0, "flash launcher: the launcher movie stopped: %s; %s", cause.c_str(),
+                    restarting ? "starting it again" : "it stopped soon after the last start: asking");
+    m_flash = std::make_unique<CShockwaveFlash>(m_flashServices);
+    // A window whose white is see-through shows nothing at all without its movie: the question comes
+    // first, and without a movie the launcher ends as its own quit would end it.
+    if (!restarting &&
+        !platform::ui::AskOkCancel(this, "The launcher stopped unexpectedly again.\nStart it again?",
+                                   m_host.GetSettings().title)) {
+        EndModal(platform::ui::kResultCancel);
+        return;
+    }
+    StartMovie();
 }
 
 bool CFlashDialog::FilterPointer(platform::flash::CFlashView::PointerEvent event, int button) {

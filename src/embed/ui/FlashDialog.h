@@ -9,6 +9,7 @@
 #include "embed/FlashLauncherInput.h"
 #include "embed/FlashLauncherLogic.h"
 #include "embed/ui/ShockwaveFlash.h"
+#include "platform/sys/CrashPolicy.h"
 #include "platform/ui/TopWindow.h"
 
 namespace embed {
@@ -39,9 +40,14 @@ public:
 
     void OnFlashCall(int controlId, const std::string& request) override;
     void OnFSCommand(int controlId, const std::string& command, const std::string& args) override;
+    // The launcher movie's player stopped for good: a fresh one plays the movie again at once, or, when
+    // it stopped soon after the last start, the user is asked whether to start it again or quit.
+    void OnFlashCrash(int controlId, const std::string& cause) override;
 
 private:
     void InitDialog();
+    // Creates the Flash control over the whole window and starts the launcher movie in it.
+    void StartMovie();
     void Carry(const LauncherDecision& decision);
     void OpenLink(int link);
     // Closes the dialog with the OK result (it has no owner window to close first).
@@ -49,8 +55,10 @@ private:
     bool FilterPointer(platform::flash::CFlashView::PointerEvent event, int button);
 
     IFlashLauncherHost& m_host;
+    platform::flash::FlashServices& m_flashServices;
     std::unique_ptr<CShockwaveFlash> m_flash;
     CFlashLauncherInput m_input;
+    platform::sys::CCrashPolicy m_crashes;
 };
 
 }  // namespace embed

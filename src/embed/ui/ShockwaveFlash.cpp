@@ -35,6 +35,7 @@ void CShockwaveFlash::RouteEvents(platform::ui::CTopWindow* parent, int controlI
     if (sink == nullptr) {
         m_view.SetCallHandler(nullptr);
         m_view.SetCommandHandler(nullptr);
+        m_view.SetCrashHandler(nullptr);
         return;
     }
     m_view.SetCallHandler(
@@ -42,6 +43,8 @@ void CShockwaveFlash::RouteEvents(platform::ui::CTopWindow* parent, int controlI
     m_view.SetCommandHandler([sink, controlId](const std::string& command, const std::string& args) {
         sink->OnFSCommand(controlId, command, args);
     });
+    m_view.SetCrashHandler(
+        [sink, controlId](const std::string& cause) { sink->OnFlashCrash(controlId, cause); });
 }
 
 bool LoadMovieFromMemory(CShockwaveFlash* control, const uint8_t* bytes, uint32_t length) {

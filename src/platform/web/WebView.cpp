@@ -3,13 +3,19 @@
 #include <webkit2/webkit2.h>
 
 #include "base/Log.h"
+#include "base/Tick.h"
 #include "base/string/WebAddress.h"
 #include "platform/ui/DefaultHandler.h"
+#include "platform/ui/GtkMessageBox.h"
+#include "platform/ui/TopWindow.h"
 #include "platform/web/WebsiteData.h"
 
 namespace platform::web {
 
 CWebView::~CWebView() {
+    if (m_crashReload != 0) {
+        g_source_remove(m_crashReload);
+    }
     if (Widget() != nullptr) {
         g_signal_handlers_disconnect_by_data(Widget(), this);
     }
@@ -36,7 +42,45 @@ bool CWebView::Create(platform::ui::CTopWindow* parent, const platform::ui::Rect
     g_signal_connect(widget, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(widget, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(widget, "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(widget, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
     return true;
+}
+
+void CWebView::OnWebProcessTerminated(WebKitWebView*, int reason, CWebView* self) {
+    const bool ask = self->m_crashes.OnCrash(static_cast<uint32_t>(kolib::GetTickMs())) ==
+                     platform::sys::CrashResponse::kAsk;
+    const char* cause = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "went over its memory limit"
+                        : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "was ended by the client"
+                                                                           : "died (crashed, or killed)";
+    kolib::LogError(0, "web view %d: the web process of %s %s; %s", self->GetId(), self->CurrentUrl().c_str(),
+                    cause, ask ? "it died soon after the last time: asking" : "loading the page again");
+    // From the main loop: the engine is still telling of the process's end, and a question runs a loop.
+    if (self->m_crashReload == 0) {
+        self->m_crashReload = g_idle_add(ask ? static_cast<GSourceFunc>([](gpointer data) -> gboolean {
+                                             auto* view = static_cast<CWebView*>(data);
+                                             view->m_crashReload = 0;
+                                             view->ReloadAfterCrash(true);
+                                             return G_SOURCE_REMOVE;
+                                         })
+                                             : static_cast<GSourceFunc>([](gpointer data) -> gboolean {
+                                                   auto* view = static_cast<CWebView*>(data);
+                                                   view->m_crashReload = 0;
+                                                   view->ReloadAfterCrash(false);
+                                                   return G_SOURCE_REMOVE;
+                                               }),
+                                         self);
+    }
+}
+
+void CWebView::ReloadAfterCrash(bool ask) {
+    if (View() == nullptr) {
+        return;
+    }
+    if (ask && !platform::ui::AskOkCancel(GetParent(), "The page stopped unexpectedly again.\nLoad it again?",
+                                          GetParent() != nullptr ? GetParent()->GetTitle() : "")) {
+        return;
+    }
+    webkit_web_view_reload(View());
 }
 
 void CWebView::Navigate(const std::string& url) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/CrashPolicy.h"
 #include "platform/ui/Control.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -17,7 +18,8 @@ namespace platform::web {
 // nothing.
 //
 // Links that a page opens in a new window go to the desktop's default handler, http and https
-// addresses only.
+// addresses only. A page whose web process dies (killed, out of memory, crashed) is loaded again; when
+// it died soon after the last time, the user is asked first (see CCrashPolicy).
 class CWebView : public platform::ui::CControl {
 public:
     using UrlHandler = std::function<void(const std::string& url)>;
@@ -51,6 +53,8 @@ private:
     static void OnLoadChanged(WebKitWebView* view, int event, CWebView* self);
     static int OnLoadFailed(WebKitWebView* view, int event, char* uri, void* error, CWebView* self);
     static int OnContextMenu(WebKitWebView* view, void* menu, void* event, void* hit, CWebView* self);
+    static void OnWebProcessTerminated(WebKitWebView* view, int reason, CWebView* self);
+    void ReloadAfterCrash(bool ask);
 
     UrlHandler m_beforeNavigate;
     UrlHandler m_pageComplete;
@@ -58,6 +62,8 @@ private:
     int m_nextToken = 1;
     bool m_contextMenu = true;
     bool m_loadSuperseded = false;
+    platform::sys::CCrashPolicy m_crashes;
+    unsigned m_crashReload = 0;  // the main loop's source that reloads a page whose process died
 };
 
 }  // namespace platform::web

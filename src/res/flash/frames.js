@@ -67,7 +67,7 @@
     const clipsOf = new WeakMap();
     const resetsOf = new WeakMap();
     const shown = new WeakMap();
-    const counts = {drawn: 0, dropped: 0, early: 0};
+    const counts = {drawn: 0, dropped: 0, early: 0, hiddenCalls: 0};
 
     // The frame being held back. Its calls are kept flat, as name, argument count, arguments, in arrays
     // that are used again frame after frame (a frame holds about a thousand calls).
@@ -269,6 +269,13 @@
                     frame.drawAnyway = true;
                 }
             }
+            return undefined;
+        }
+        // Ruffle draws the stage on the ticks it runs while the page is hidden too, each time the whole
+        // picture. Nobody sees a hidden page: the shown canvas keeps the picture it has, and the first
+        // frame after the page is shown again is compared with that picture (see endFrame).
+        if (document.hidden && isShownCanvas(context)) {
+            counts.hiddenCalls++;
             return undefined;
         }
         // Not held: drawn now, after anything held that it could change.
@@ -494,7 +501,7 @@
     const early = new MessageChannel();
     early.port1.onmessage = () => {
         earlyAsked = false;
-        // A hidden page has no animation frames: the movie waits there until it is shown.
+        // A hidden page has no animation frames: Ruffle ticks the movie from its own timer there.
         if (document.hidden || waiting.size === 0 || earlySpentMs >= earlyBudgetMs) {
             return;
         }

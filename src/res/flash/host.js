@@ -179,6 +179,42 @@
     let rendering = {};
     let wantPlaying = true;  // the host's last play or stop
     let warming = null;  // the empty movie's load while the player starts ahead of its movie
+    let muted = false;  // the host's last mute: a new movie starts at the volume its player had
+
+    const applyVolume = () => {
+        if (player !== null) {
+            player.volume = muted ? 0 : 1;
+        }
+    };
+
+    // Ruffle gives up on a movie it cannot go on with (a fault of its own, a movie it cannot read) by
+    // replacing the stage with its own page of explanations and links to its project. This control's host
+    // explains it in its own words instead: the page goes before it is ever drawn, and the host hears why.
+    const watchForGivingUp = (target) => {
+        const root = target.shadowRoot;
+        if (!root) {
+            return;
+        }
+        let told = false;
+        const observer = new MutationObserver(() => {
+            const page = root.getElementById("panic");
+            if (page === null) {
+                return;
+            }
+            const details = page.querySelector("textarea");
+            const text = (details !== null ? details.value || details.textContent : page.textContent) || "";
+            page.remove();
+            if (!told && target === player) {
+                told = true;
+                observer.disconnect();
+                // Ruffle's report names the error first; its stack and the rest are for Ruffle's tracker.
+                const cause = text.split("Error stack:")[0].split("\n").map((line) => line.trim())
+                    .filter((line) => line !== "" && !line.startsWith("#"));
+                post({ kind: "gaveUp", error: cause.join(" ").slice(0, 500) });
+            }
+        });
+        observer.observe(root, { childList: true, subtree: true });
+    };
 
     const newPlayer = () => {
         if (player !== null) {
@@ -196,6 +232,7 @@
             }
         });
         document.body.appendChild(player);
+        watchForGivingUp(player);
         return player;
     };
 
@@ -221,12 +258,19 @@
                 logLevel: "error",
                 socketProxy,
                 ...rendering,
-                // While the page is hidden (its window minimised or put away) Ruffle pauses the movie
-                // instead of running and drawing it unseen; it plays on where it was when shown again. The
-                // movie's sockets stay open meanwhile: what arrives waits for it.
-                backgroundExecutionMode: "none",
+                // While the page is hidden (its window minimised, put away or covered) the movie runs on
+                // as it did in the Flash player: Ruffle ticks it from a worker's timer at its frame rate,
+                // with its scripts, timers, sockets and loads, and draws nothing. A game server would
+                // drop a player whose movie stopped answering. Shown again, it draws its current frame.
+                backgroundExecutionMode: "mainThread",
             });
             if (target === player) {
+                applyVolume();
+                // Ruffle starts its unseen ticks when the page goes hidden: a movie started on a page
+                // already hidden would wait for the page to be shown.
+                if (document.hidden) {
+                    document.dispatchEvent(new Event("visibilitychange"));
+                }
                 target.focus();
                 post({ kind: "loaded", serial, ok: true });
             }
@@ -322,12 +366,19 @@
                 player.focus();
             }
         },
+        // Silences the movie (its sounds go on in time, unheard) or gives it its sound back.
+        setMuted(on) {
+            muted = Boolean(on);
+            applyVolume();
+        },
     };
-    // The page is hidden while its window is minimised or put away: Ruffle then pauses the movie (see
-    // load). The host's log says when, with how many frames the still-frame filter drew and dropped.
+    // The page is hidden while its window is minimised, put away or covered: Ruffle then runs the movie
+    // undrawn (see load). The host's log says when, with how many frames the still-frame filter drew and
+    // dropped.
     document.addEventListener("visibilitychange", () => {
-        const counts = window.flashFrames ? window.flashFrames.counts : {drawn: 0, dropped: 0};
-        post({ kind: "visibility", hidden: document.hidden, drawn: counts.drawn, dropped: counts.dropped });
+        const counts = window.flashFrames ? window.flashFrames.counts : {drawn: 0, dropped: 0, hiddenCalls: 0};
+        post({ kind: "visibility", hidden: document.hidden, drawn: counts.drawn, dropped: counts.dropped,
+               hiddenCalls: counts.hiddenCalls });
         // Ruffle plays a movie on when its page is shown again if it played when hidden: a stop that the
         // host asked for meanwhile must hold. Ruffle's own listener runs after this one.
         if (!document.hidden && !wantPlaying) {

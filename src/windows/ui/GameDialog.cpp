@@ -137,6 +137,10 @@ bool CGameDialog::BuildMovie() {
     const Rect movie = MovieRect(m_skin.Edges(), DisplayState::kNormal, m_workArea.width, m_workArea.height);
     // A control started while the files came is taken over; otherwise one starts now.
     m_flash = m_host.TakeWarmFlash();
+    if (m_flash && m_flash->Control().HasCrashed()) {
+        kolib::Log(kolib::kLogWarning, "game window: the player started ahead stopped; a fresh one starts");
+        m_flash.reset();
+    }
     bool created = false;
     if (m_flash) {
         created = m_flash->Adopt(true, movie, this, kGameMovieId);
@@ -149,6 +153,11 @@ bool CGameDialog::BuildMovie() {
         m_flash.reset();
         return false;
     }
+    StartMovie();
+    return true;
+}
+
+void CGameDialog::StartMovie() {
     // The movie's sockets reach the file service on the port it bound, inside this process, and no other
     // loopback port without a socket policy.
     const int port = m_host.GetFileServicePort() > 0 ? m_host.GetFileServicePort() : m_settings.connectPort;
@@ -156,7 +165,55 @@ bool CGameDialog::BuildMovie() {
     m_flash->Control().AllowSocketPort(port, [&host] { return host.OpenFileServiceConnection(); });
     embed::LoadGameFrame(m_flash.get(), m_host.GetDataDirectory() + m_settings.swf,
                          m_settings.aesKey.c_str());
-    return true;
+}
+
+void CGameDialog::RestartMovie() {
+    const Rect bounds = GetBounds();
+    m_flash = std::make_unique<embed::CShockwaveFlash>(m_flashServices);
+    if (!m_flash->Create("", true, MovieRect(m_skin.Edges(), m_state.State(), bounds.width, bounds.height),
+                         this, kGameMovieId)) {
+        kolib::LogError(0, "game window: no Flash player to start the game again");
+        m_flash.reset();
+        m_notice = MovieStoppedNotice(false);
+        Invalidate();
+        return;
+    }
+    kolib::Log(kolib::kLogInfo, "game window: the game starts again");
+    StartMovie();
+    ApplySound();
+    m_movie.Call(embed::BuildInitGameParamsCall(m_host.GetGameParams()));
+}
+
+void CGameDialog::OnFlashCrash(int controlId, const std::string& cause) {
+    if (controlId != kGameMovieId) {
+        return;
+    }
+    const platform::sys::CrashResponse response =
+        m_crashes.OnCrash(static_cast<uint32_t>(kolib::GetTickMs()));
+    const bool restarting = response == platform::sys::CrashResponse::kRestart;
+    kolib::LogError(0, "game window: the game stopped: %s; %s", cause.c_str(),
+                    restarting ? "starting it again" : "it stopped soon after the last start: asking");
+    // The dead player shows its last frame for good: the window's notice takes its place.
+    m_flash.reset();
+    m_notice = MovieStoppedNotice(restarting);
+    Invalidate();
+    if (restarting) {
+        RestartMovie();
+        return;
+    }
+    const QuestionText question =
+        GameQuestionText(GameQuestion::kRestartAfterCrash, m_settings, m_host.GetExecutablePath());
+    if (platform::ui::AskOkCancel(this, question.text, question.caption)) {
+        // What the settings menu's restart does: the whole program afresh.
+        StartNewInstance();
+        Finish();
+    }
+}
+
+void CGameDialog::ApplySound() {
+    if (m_flash) {
+        m_flash->Control().SetMuted(m_state.IsHiddenInTray());
+    }
 }
 
 bool CGameDialog::BuildButtons() {
@@ -214,6 +271,14 @@ void CGameDialog::LayoutChildren() {
 void CGameDialog::OnPaint(platform::ui::Canvas& canvas) {
     const Rect bounds = GetBounds();
     m_skin.Paint(canvas, m_state.State(), m_state.IsLogoVisible(), bounds.width, bounds.height);
+    if (!m_notice.empty()) {
+        // Under the movie's control: a fresh player's page is see-through until its movie draws.
+        const Rect movie = MovieRect(m_skin.Edges(), m_state.State(), bounds.width, bounds.height);
+        canvas.Fill(movie, 0x202020);
+        platform::ui::FontSpec font;
+        font.lineHeight = 18;
+        canvas.CentredText(m_notice, font, movie, 0xF0F0F0);
+    }
 }
 
 void CGameDialog::OnResized(int /*width*/, int /*height*/) {
@@ -292,6 +357,7 @@ void CGameDialog::OnMinimisedChanged(bool minimised) {
         m_state.SystemRestore();
         m_attention.Stop();
         SetUrgent(false);
+        ApplySound();
     }
 }
 
@@ -470,6 +536,7 @@ void CGameDialog::MakeTray() {
 void CGameDialog::HideToTray() {
     m_tray->Show();
     m_state.HideToTray();
+    ApplySound();
     if (m_tray->Placement(false) == TrayPlacement::kHide) {
         Hide();
         if (m_tray->Status() != platform::ui::TrayStatus::kShown) {
@@ -505,6 +572,7 @@ void CGameDialog::ShowFromTray() {
     }
     Show();
     Raise();
+    ApplySound();
 }
 
 void CGameDialog::OnTrayClick() {
@@ -512,6 +580,7 @@ void CGameDialog::OnTrayClick() {
         ShowFromTray();
     } else {
         Hide();  // the icon was clicked, so it is shown
+        ApplySound();
     }
 }
 
@@ -527,6 +596,10 @@ void CGameDialog::OnHotKey() {
 void CGameDialog::OnFlashCall(int controlId, const std::string& request) {
     if (controlId != kGameMovieId) {
         return;
+    }
+    if (!m_notice.empty()) {
+        m_notice.clear();  // a movie that calls is running again
+        Invalidate();
     }
     embed::MovieWindowState window;
     window.fullScreen = m_state.IsFullScreen();

@@ -7,6 +7,7 @@
 
 #include "embed/FlashEvents.h"
 #include "embed/ui/ShockwaveFlash.h"
+#include "platform/sys/CrashPolicy.h"
 #include "platform/ui/FramedWindow.h"
 #include "platform/ui/GlobalHotKey.h"
 #include "platform/ui/Timer.h"
@@ -63,6 +64,9 @@ public:
     // The movie's calls (control 170) and fscommands (ignored).
     void OnFlashCall(int controlId, const std::string& request) override;
     void OnFSCommand(int controlId, const std::string& command, const std::string& args) override;
+    // The game's player stopped for good: the window says so in the movie's place and starts the game
+    // again at once, or, when it stopped soon after the last start, asks whether to restart the game.
+    void OnFlashCrash(int controlId, const std::string& cause) override;
 
 protected:
     void OnPaint(platform::ui::Canvas& canvas) override;
@@ -81,6 +85,12 @@ protected:
 private:
     bool BuildFrame();
     bool BuildMovie();
+    // Opens the game movie's connections and loads the game frame into the control.
+    void StartMovie();
+    // A fresh player in place of one that stopped, with the game frame and its parameters again.
+    void RestartMovie();
+    // The boss key silences the game while it keeps it away; shown or minimised, the game is heard.
+    void ApplySound();
     bool BuildButtons();
     void ApplyButtonVisibility();
     void ShowSettingsMenu();
@@ -116,6 +126,8 @@ private:
     platform::ui::CGlobalHotKey m_hotKey;
     std::unique_ptr<TrayPresence> m_tray;  // made by the constructor
     platform::ui::CTimer m_attention;
+    platform::sys::CCrashPolicy m_crashes;
+    std::string m_notice;  // shown in the movie's place while the game is stopped or starting again
 };
 
 }  // namespace windows

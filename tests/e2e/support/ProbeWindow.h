@@ -28,6 +28,11 @@ public:
             calls.push_back("fscommand " + command + " " + args);
         }
     }
+    void OnFlashCrash(int controlId, const std::string& cause) override {
+        if (controlId == kFlashId) {
+            crashes.push_back(cause);
+        }
+    }
     // Answers the first call whose text contains `part`, or "" when none came within the time.
     std::string WaitFor(const std::string& part, uint32_t timeoutMs = 60000) {
         const uint32_t start = kolib::GetTickMs();
@@ -64,6 +69,7 @@ public:
         }
     }
     std::vector<std::string> calls;
+    std::vector<std::string> crashes;
 };
 
 }  // namespace display_test

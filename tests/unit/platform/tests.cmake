@@ -8,6 +8,7 @@ target_sources(core_unit_tests PRIVATE
     platform/GeometryTest.cpp
     platform/ScriptEngineTuningTest.cpp
     platform/MovieHandOverTest.cpp
+    platform/CrashPolicyTest.cpp
 )
 target_sources(core_unit_tests PRIVATE platform/CollectorPacingTest.cpp platform/SocketQueueCopyTest.cpp
     platform/SocketCatchAllTest.cpp)

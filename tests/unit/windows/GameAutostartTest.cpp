@@ -140,6 +140,10 @@ TEST(GameQuestions, CloseAndRestartUseTheConfirmationCaption) {
         {"", GameQuestion::kRestart, "Quit?", "my.game"},
         {"Dragon", GameQuestion::kClose, "Quit?", "Dragon"},
         {"Dragon", GameQuestion::kCacheCleaning, "Clean?", "Cache"},
+        // The package has no text for a crash: the client's own question, under the same caption.
+        {"Dragon", GameQuestion::kRestartAfterCrash,
+         "The game stopped unexpectedly again, soon after it was started again.\nRestart the game?",
+         "Dragon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.initname);

@@ -158,6 +158,7 @@ bool CFlashView::StartView() {
     g_signal_connect(widget, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(widget, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(widget, "destroy", G_CALLBACK(OnViewDestroyed), this);
+    g_signal_connect(widget, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
     // Connected before the view's own handlers, so the filter decides first.
     g_signal_connect(widget, "button-press-event", G_CALLBACK(OnPointerSignal), this);
     g_signal_connect(widget, "button-release-event", G_CALLBACK(OnPointerSignal), this);
@@ -381,6 +382,15 @@ void CFlashView::Focus() {
     }
 }
 
+void CFlashView::SetMuted(bool muted) {
+    if (m_view == nullptr || muted == m_muted) {
+        return;
+    }
+    m_muted = muted;
+    kolib::Log(kolib::kLogInfo, "flash control %d: sound %s", GetId(), muted ? "muted" : "on again");
+    RunWhenReady(std::string("flashHost.setMuted(") + (muted ? "true" : "false") + ")");
+}
+
 void CFlashView::AllowSocketPort(int port, std::function<int()> openInProcess) {
     if (port <= 0 || port > 65535) {
         return;
@@ -521,10 +531,13 @@ void CFlashView::OnMessage(const Message& message) {
         JSCValue* hidden = jsc_value_object_get_property(message.value, "hidden");
         const bool isHidden = hidden != nullptr && jsc_value_to_boolean(hidden);
         g_clear_object(&hidden);
-        kolib::Log(kolib::kLogInfo, "flash control %d: page %s (frames drawn %s, repeats dropped %s)",
-                   GetId(), isHidden ? "hidden: the movie waits" : "shown again",
+        kolib::Log(kolib::kLogInfo,
+                   "flash control %d: page %s (frames drawn %s, repeats dropped %s, drawing calls left out "
+                   "while hidden %s)",
+                   GetId(), isHidden ? "hidden: the movie runs undrawn" : "shown again",
                    PropertyText(message.value, "drawn").c_str(),
-                   PropertyText(message.value, "dropped").c_str());
+                   PropertyText(message.value, "dropped").c_str(),
+                   PropertyText(message.value, "hiddenCalls").c_str());
     } else if (message.kind == "audio") {
         JSCValue* resting = jsc_value_object_get_property(message.value, "resting");
         const bool isResting = resting != nullptr && jsc_value_to_boolean(resting);
@@ -534,6 +547,8 @@ void CFlashView::OnMessage(const Message& message) {
             GetId(), isResting ? "resting: the movie is silent" : "playing again",
             PropertyText(message.value, "context").c_str(), PropertyText(message.value, "rests").c_str(),
             PropertyText(message.value, "wakes").c_str());
+    } else if (message.kind == "gaveUp") {
+        ReportCrash("the player gave up on the movie: " + PropertyText(message.value, "error"));
     } else if (message.kind == "log") {
         kolib::Log(kolib::kLogWarning, "flash control %d: %s", GetId(),
                    PropertyText(message.value, "text").c_str());
@@ -574,6 +589,46 @@ void CFlashView::OnViewDestroyed(WebKitWebView* view, CFlashView* self) {
     self->m_view = nullptr;
     self->m_pageReady = false;
     self->m_playerRunning = false;
+}
+
+void CFlashView::OnWebProcessTerminated(WebKitWebView*, int reason, CFlashView* self) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            self->ReportCrash("its web process went over its memory limit and was ended");
+            break;
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            self->ReportCrash("its web process was ended by the client");
+            break;
+        default:
+            self->ReportCrash(
+                "its web process died (crashed, or killed: the out-of-memory killer does that)");
+            break;
+    }
+}
+
+void CFlashView::ReportCrash(const std::string& cause) {
+    if (m_crashed) {
+        return;  // a player that gave up may lose its process afterwards: one end is told once
+    }
+    m_crashed = true;
+    m_playerRunning = false;
+    m_playing = false;
+    kolib::LogError(0, "flash control %d: the player stopped: %s", GetId(), cause.c_str());
+    auto* pending = new std::pair<std::weak_ptr<CFlashView*>, std::string>(m_alive, cause);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            std::unique_ptr<std::pair<std::weak_ptr<CFlashView*>, std::string>> told(
+                static_cast<std::pair<std::weak_ptr<CFlashView*>, std::string>*>(data));
+            const auto owner = told->first.lock();
+            CFlashView* self = owner ? *owner : nullptr;
+            if (self != nullptr && self->m_onCrash) {
+                CrashHandler handler = self->m_onCrash;  // the owner may destroy the control in it
+                handler(told->second);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        pending, nullptr);
 }
 
 int CFlashView::OnContextMenu(WebKitWebView*, void*, void*, void*, CFlashView*) {

@@ -40,6 +40,10 @@ public:
     // Sees each press, release (with the button: 1 left, 2 middle, 3 right) and move over the control
     // before the movie does; true keeps the event from the movie.
     using PointerFilter = std::function<bool(PointerEvent event, int button)>;
+    // Told once when the player ended for good: its web process died (killed, out of memory, crashed) or
+    // the player gave up on the movie. `cause` says which, for the log. Called from the main loop, never
+    // from inside the control's own calls: the owner may destroy the control in it.
+    using CrashHandler = std::function<void(const std::string& cause)>;
 
     // `services` (not owned) must outlive the control.
     explicit CFlashView(FlashServices& services);
@@ -79,6 +83,12 @@ public:
     void Focus();
 
     void SetPointerFilter(PointerFilter filter) { m_pointerFilter = std::move(filter); }
+    void SetCrashHandler(CrashHandler handler) { m_onCrash = std::move(handler); }
+    // The player ended for good (see CrashHandler): the control shows nothing and plays nothing more.
+    bool HasCrashed() const { return m_crashed; }
+
+    // Silences the movie, or gives it its sound back; the movie plays on either way.
+    void SetMuted(bool muted);
 
     // White is transparent: the movie's white pixels become see-through, and the window shows and takes
     // clicks only where the movie draws something else, following the movie as it changes. The parent
@@ -108,6 +118,9 @@ private:
     static int OnDecidePolicy(WebKitWebView* view, void* decision, int type, CFlashView* self);
     static int OnContextMenu(WebKitWebView* view, void* menu, void* event, void* hit, CFlashView* self);
     static void OnViewDestroyed(WebKitWebView* view, CFlashView* self);
+    static void OnWebProcessTerminated(WebKitWebView* view, int reason, CFlashView* self);
+    // Notes the end of the player and tells the owner from the main loop.
+    void ReportCrash(const std::string& cause);
     static void OnCallAnswered(void* source, void* result, void* data);
     static int OnPointerSignal(WebKitWebView* view, void* event, CFlashView* self);
     void FollowShape();
@@ -128,6 +141,9 @@ private:
     CallHandler m_onCall;
     CommandHandler m_onCommand;
     PointerFilter m_pointerFilter;
+    CrashHandler m_onCrash;
+    bool m_crashed = false;
+    bool m_muted = false;
     bool m_whiteTransparent = false;
     CWhiteKey m_whiteKey;
     std::unique_ptr<CHttpBridge> m_http;
