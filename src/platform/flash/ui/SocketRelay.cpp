@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "base/Log.h"
@@ -36,9 +35,9 @@ struct BytesRelease {
 };
 using GBytesHandle = std::unique_ptr<GBytes, BytesRelease>;
 
-// One relayed socket: the page's WebSocket and the TCP connection to the movie's port. What one side sent
-// before it closed still reaches the other, then the other is closed too. It lives until both are closed;
-// every callback holds a reference.
+// One relayed socket: the page's WebSocket and the connection to where the movie's socket goes (a game
+// server, or the file service inside the process). What one side sent before it closed still reaches the
+// other, then the other is closed too. It lives until both are closed; every callback holds a reference.
 class CRelayedSocket {
 public:
     // The page's socket, relayed once ConnectTo gives it its destination (`what` names it in the log);
