@@ -132,6 +132,20 @@ app::SelfUpdaterActions RecordingActions(Recorded& recorded) {
     return actions;
 }
 
+// An updater's settings for a program at `programPath` running version 1.0, with a publisher key of its
+// own in the package.
+app::SelfUpdaterSettings SettingsFor(const std::string& programPath) {
+    app::SelfUpdaterSettings settings;
+    settings.server = "upd.example";
+    settings.versionUrl = "/version.txt";
+    settings.exeUrl = "/Launcher_new";
+    settings.version = "1.0";
+    settings.programPath = programPath;
+    std::string privateKey;
+    EXPECT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));
+    return settings;
+}
+
 std::vector<std::string> FilesIn(const std::string& folder) {
     const auto listing = RunProgram({"/bin/ls", "-A", folder});
     std::vector<std::string> names;
@@ -231,14 +245,7 @@ TEST(SelfUpdater, AProgramFolderThatCannotBeWrittenIsNeverUpdated) {
         SCOPED_TRACE(c.label);
         CRecordingSubmitter submitter;
         Recorded recorded;
-        app::SelfUpdaterSettings settings;
-        settings.server = "upd.example";
-        settings.versionUrl = "/version.txt";
-        settings.exeUrl = "/Launcher_new";
-        settings.version = "1.0";
-        settings.programPath = c.programPath;
-        std::string privateKey;
-        ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));
+        const app::SelfUpdaterSettings settings = SettingsFor(c.programPath);
         app::SelfUpdaterActions actions = RecordingActions(recorded);
         actions.probeFolder = c.probe;
         app::SelfUpdater updater(settings, submitter, actions);
@@ -279,14 +286,7 @@ TEST(SelfUpdater, AFolderOtherUsersMayWriteIsNeverUpdated) {
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     CRecordingSubmitter submitter;
     Recorded recorded;
-    app::SelfUpdaterSettings settings;
-    settings.server = "upd.example";
-    settings.versionUrl = "/version.txt";
-    settings.exeUrl = "/Launcher_new";
-    settings.version = "1.0";
-    settings.programPath = dir / "Launcher";
-    std::string privateKey;
-    ASSERT_TRUE(app::GenerateSigningKeyPair(privateKey, settings.publicKeyPem));
+    const app::SelfUpdaterSettings settings = SettingsFor(dir / "Launcher");
     app::SelfUpdaterActions actions = RecordingActions(recorded);
     actions.probeFolder = nullptr;  // the real checks
     app::SelfUpdater updater(settings, submitter, actions);

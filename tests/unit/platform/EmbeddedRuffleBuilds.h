@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -25,6 +27,15 @@ inline std::vector<EmbeddedRuffleBuild> ReadEmbeddedRuffleBuilds() {
         }
     }
     return builds;
+}
+
+// Whether `build` is a module the WebAssembly validator (wabt's wasm-validate) accepts.
+inline bool IsValidWasmModule(const std::vector<uint8_t>& build, const std::filesystem::path& scratchFolder) {
+    const std::filesystem::path file = scratchFolder / "checked.wasm";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(build.data()), static_cast<std::streamsize>(build.size()));
+    const std::string validate = "wasm-validate '" + file.string() + "' 2>&1";
+    return std::system(validate.c_str()) == 0;
 }
 
 }  // namespace testing_support

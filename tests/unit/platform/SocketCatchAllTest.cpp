@@ -50,11 +50,8 @@ TEST(SocketCatchAll, AddsItsFunctionToEveryEmbeddedBuild) {
         EXPECT_TRUE(std::equal(build.end() - 4096, build.end(), served.end() - 4096));
 
         testing_support::CTempDir dir;
-        const std::string file = dir / "patched.wasm";
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(served.data()), static_cast<std::streamsize>(served.size()));
-        const std::string validate = "wasm-validate " + file + " 2>&1";
-        EXPECT_EQ(std::system(validate.c_str()), 0) << "the patched build is no valid module";
+        EXPECT_TRUE(testing_support::IsValidWasmModule(served, dir.Path()))
+            << "the patched build is no valid module";
     }
     EXPECT_EQ(patched, 2) << "both embedded builds (with and without the WebAssembly extensions)";
 }

@@ -58,11 +58,8 @@ TEST(SocketQueueCopy, PatchesTheEmbeddedBulkMemoryBuildIntoAValidModule) {
         const Bytes served = patches.Apply(build.data());
         ASSERT_EQ(served.size(), patches.ServedSize());
         testing_support::CTempDir dir;
-        const std::string file = dir / "patched.wasm";
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(served.data()), static_cast<std::streamsize>(served.size()));
-        const std::string validate = "wasm-validate " + file + " 2>&1";
-        EXPECT_EQ(std::system(validate.c_str()), 0) << "the patched build is no valid module";
+        EXPECT_TRUE(testing_support::IsValidWasmModule(served, dir.Path()))
+            << "the patched build is no valid module";
     }
     EXPECT_EQ(patched, 1);
 }
